@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ using app_handler = std::function<app_response(const app_request&, const request
 
 struct server_limits {
     std::size_t max_body_bytes = 1024 * 1024; // larger bodies answer 413 with {"error": ...}
+    // A request must arrive whole within this; an idle keep-alive connection is closed after it.
+    std::chrono::milliseconds request_timeout = std::chrono::seconds(30);
 };
 
 class http_server {
