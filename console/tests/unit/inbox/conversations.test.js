@@ -53,8 +53,12 @@ function deferred() {
 }
 
 let store, notifications, sent, hasFocus
+// Every store of a test registers on the one page-wide hub; each test takes its reactions back.
+const hubRemovers = []
+const realOn = chatHub.on
 
 beforeEach(() => {
+  vi.resetAllMocks()
   localStorage.clear()
   localStorage.setItem('tv:agentId', AGENT)
   setActivePinia(createPinia())
@@ -64,6 +68,11 @@ beforeEach(() => {
   vi.spyOn(notifications, 'notifyBrowser').mockImplementation(() => {})
   sent = []
   vi.spyOn(chatHub, 'send').mockImplementation(async (...args) => void sent.push(args))
+  vi.spyOn(chatHub, 'on').mockImplementation((event, handler) => {
+    const remove = realOn(event, handler)
+    hubRemovers.push(remove)
+    return remove
+  })
   hasFocus = vi.spyOn(document, 'hasFocus').mockReturnValue(true)
   api.conversations.get.mockImplementation(async (id) => detail(id))
   api.visitor.detail.mockImplementation(async (id) => visitor(id))
@@ -72,8 +81,7 @@ beforeEach(() => {
 })
 
 afterEach(() => {
-  store.reset()
-  store.wireHub()
+  hubRemovers.splice(0).forEach((remove) => remove())
   vi.useRealTimers()
 })
 
