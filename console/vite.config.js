@@ -1,5 +1,6 @@
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import './tests/support/node-compat.js'
 
 // Relative base: the same build is served under /console/ by the chat server and under / by the
 // desktop host. Each view is its own chunk with its own stylesheet.

@@ -2,6 +2,7 @@ import { computed, ref } from 'vue'
 import { defineStore } from 'pinia'
 import { api, setTokenProvider, setUnauthorizedHandler } from '../api.js'
 import { readItem, removeItem, writeItem } from '../storage.js'
+import { loadPage } from '../navigate.js'
 
 export const TOKEN_KEY = 'tv:agentToken'
 export const AGENT_ID_KEY = 'tv:agentId'
@@ -57,7 +58,7 @@ export const useAuthStore = defineStore('auth', () => {
   setTokenProvider(() => token.value)
   setUnauthorizedHandler(() => {
     logout()
-    window.location.assign(new URL(SIGNED_OUT_PATH, window.location.origin).href)
+    loadPage(SIGNED_OUT_PATH)
   })
 
   return { token, agentId, agentName, isAuthed, login, signup, logout }
