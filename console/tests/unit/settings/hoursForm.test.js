@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { dayLabel, fillSchedule, withSevenDays } from '../../../views/settings/hoursForm.js'
 

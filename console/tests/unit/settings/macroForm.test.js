@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { isMacroComplete, isMacroEditable, macroRequestBody, newMacroRow } from '../../../views/settings/macroForm.js'
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { SETTINGS_TABS, selectedTab } from '../../../views/settings/settingsTabs.js'
 import { embedSnippet } from '../../../views/settings/embedSnippet.js'
