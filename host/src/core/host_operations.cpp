@@ -1,0 +1,13 @@
+#include "host_operations.hpp"
+
+namespace telvy::core {
+
+void register_host_operations(OperationTable& table, const HostServices& services)
+{
+    register_app_operations(table, services);
+    register_window_operations(table, services);
+    register_shell_operations(table, services);
+    register_autostart_operations(table, services);
+}
+
+} // namespace telvy::core
