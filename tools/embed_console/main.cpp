@@ -6,6 +6,8 @@
 // the .bin into the program's read-only data) and console_files.cpp (the index from path to body,
 // defining telvy::core::AssetIndex::embedded). Files are rewritten only when their content changes.
 // A missing DIST_DIR gives an empty index (a warning), so the host builds before the console does.
+// When no file of DIST_DIR changed (paths, sizes, modification times) since the last run, nothing
+// is compressed again.
 
 #include <brotli/encode.h>
 
@@ -100,6 +102,16 @@ int main(int argc, char** argv)
         }
         std::ranges::sort(files);
 
+        std::ostringstream manifest;
+        manifest << dist.generic_string() << "\n";
+        for (auto& file : files)
+            manifest << key_of(dist, file) << " " << fs::file_size(file) << " "
+                     << fs::last_write_time(file).time_since_epoch().count() << "\n";
+        auto manifest_path = out_dir / "console_files.manifest";
+        if (fs::exists(out_dir / "console_files.cpp") && fs::exists(manifest_path) &&
+            read_file(manifest_path) == manifest.str())
+            return 0;
+
         std::string blob;
         std::map<std::string, Body> bodies; // by uncompressed content
         std::ostringstream index;
@@ -131,6 +143,7 @@ int main(int argc, char** argv)
                              "    static const AssetIndex index({\n" +
                              index.str() +
                              "    });\n    return index;\n}\n\n} // namespace telvy::core\n");
+        write_if_changed(manifest_path, manifest.str());
         std::cout << "telvy-embed-console: " << files.size() << " files, " << bodies.size() << " bodies, "
                   << blob.size() << " bytes compressed\n";
     } catch (const std::exception& e) {

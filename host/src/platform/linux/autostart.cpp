@@ -8,8 +8,8 @@ namespace telvy::platform::linux_backend {
 
 namespace {
 
-// Exec quoting of the desktop entry specification: the path in double quotes, with ", `, $ and \
-// escaped, and every backslash doubled once more for the string level of the file.
+// Exec quoting of desktop entries: the path in double quotes with the characters ", `, $ and the
+// backslash escaped, and each of those escapes escaped once more for the string level of the file.
 std::string quote_exec(const std::string& path)
 {
     std::string quoted = "\"";

@@ -199,7 +199,9 @@ void LinuxPlatform::quit(int exit_code)
     gtk_main_quit();
 }
 
-} // namespace linux_backend
+} // namespace telvy::platform::linux_backend
+
+namespace telvy::platform {
 
 Result<std::unique_ptr<Platform>> create_platform(const PlatformOptions& options)
 {

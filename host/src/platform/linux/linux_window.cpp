@@ -100,6 +100,10 @@ void LinuxWindow::build(WebKitWebContext* context, const WindowSpec& spec, Autom
     auto* settings = webkit_web_view_get_settings(m_view);
     webkit_settings_set_enable_developer_extras(settings, automation == Automation::On);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifdef TELVY_TEST_BUILD
+    // Test builds pass the page's console messages to standard output for the test logs.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
     if (m_bridge)

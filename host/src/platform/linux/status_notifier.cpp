@@ -16,7 +16,7 @@ constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcher_path = "/StatusNotifierWatcher";
 constexpr const char* menu_item_id_key = "telvy-item-id";
 
-constexpr const char* item_xml = R"(<node>
+constexpr const char* item_xml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
@@ -39,7 +39,7 @@ constexpr const char* item_xml = R"(<node>
     <signal name="NewToolTip"/>
     <signal name="NewStatus"><arg name="status" type="s"/></signal>
   </interface>
-</node>)";
+</node>)xml";
 
 // The pixmap form of the protocol: ARGB32 in network byte order.
 GVariant* pixmaps(const Image& image)
