@@ -22,3 +22,8 @@ export function filterConversations(list, searchText) {
     return key.name.includes(needle) || key.id.includes(needle)
   })
 }
+
+// Works out the search keys of a freshly loaded list ahead of the first keystroke.
+export function warmSearchKeys(list) {
+  for (const row of list) searchKey(row)
+}

@@ -25,9 +25,14 @@ export function useVirtualRows(scroller, rows, { estimatedHeight, rowSelector })
     scrollTop.value = scroller.value.scrollTop
   }
 
+  // Rows are measured once they first exist and again whenever the scroll area changes size, never
+  // on scrolling: a forced layout per scroll step costs frames.
+  let measured = false
   function measure() {
     const height = scroller.value?.querySelector(rowSelector)?.offsetHeight
-    if (height && height !== rowHeight.value) rowHeight.value = height
+    if (!height) return
+    measured = true
+    if (height !== rowHeight.value) rowHeight.value = height
   }
 
   let resizeObserver = null
@@ -35,17 +40,24 @@ export function useVirtualRows(scroller, rows, { estimatedHeight, rowSelector })
     viewport.value = scroller.value.clientHeight || viewport.value
     resizeObserver = new ResizeObserver(() => {
       viewport.value = scroller.value.clientHeight
+      measure()
     })
     resizeObserver.observe(scroller.value)
+    document.fonts?.ready.then(measure)
   })
   onBeforeUnmount(() => resizeObserver?.disconnect())
 
-  // After each render: measure, and take up the offset that a shorter result (a search) may have
-  // moved back from past the end.
   watch(
     shown,
     () => {
-      measure()
+      if (!measured) measure()
+    },
+    { flush: 'post' },
+  )
+  // A shorter result (a search) may have moved the offset back from past the end.
+  watch(
+    () => rows.value.length,
+    () => {
       if (scroller.value) scrollTop.value = scroller.value.scrollTop
     },
     { flush: 'post' },
