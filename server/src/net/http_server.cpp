@@ -13,7 +13,10 @@ struct http_server::impl {
 http_server::http_server(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& where, app_handler app,
                          hub::hub_service& hub, server_limits limits)
     : m_impl(std::make_unique<impl>()) {
-    m_impl->hub = std::make_shared<hub::hub_endpoint>(io, hub, limits);
+    hub::hub_options hub_options;
+    hub_options.max_message_bytes = limits.max_body_bytes;
+    m_impl->hub = std::make_shared<hub::hub_endpoint>(io, hub, hub_options);
+    m_impl->hub->start();
     auto state = std::make_shared<server_state>();
     state->app = std::move(app);
     state->limits = limits;

@@ -162,6 +162,13 @@ void http_session::end_stream() {
         do_stream_write();
 }
 
+void http_session::abort_stream() {
+    m_on_stream_closed = nullptr;
+    m_streaming = false;
+    m_pending.clear();
+    close();
+}
+
 void http_session::do_stream_write() {
     if (m_pending.empty())
         return;

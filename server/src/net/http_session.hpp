@@ -28,6 +28,8 @@ public:
     void begin_stream(http::response<http::empty_body> header, std::function<void()> on_closed);
     void stream(std::string_view data);
     void end_stream();
+    // Ends the stream at once, dropping what is queued; on_closed does not run.
+    void abort_stream();
     // Bytes queued on a stream and not yet taken by the peer.
     std::size_t unsent_bytes() const { return m_pending.size() + m_writing.size(); }
 
