@@ -1,17 +1,37 @@
 // The page inside the host, driven through WebDriver: the app origin, the bridge and its capability.
 import assert from 'node:assert/strict'
-import { existsSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
+import { fileURLToPath } from 'node:url'
 import { after, before, describe, test } from 'node:test'
 import { isolatedEnv } from './support/environment.mjs'
-import { hostBin, sleep, startTrayWatcher } from './support/processes.mjs'
+import { hostBin, sleep, startTrayWatcher, waitFor } from './support/processes.mjs'
 import { startDriver, startSession } from './support/webdriver.mjs'
+
+const recordOpen = path.resolve(path.dirname(fileURLToPath(import.meta.url)), 'services/record_open')
+const linkSchemes = ['http', 'https', 'mailto', 'tel']
+
+// Makes services/record_open the profile's default handler of web, mail and telephone links.
+function installDefaultHandler(env) {
+  mkdirSync(path.join(env.XDG_DATA_HOME, 'applications'), { recursive: true })
+  writeFileSync(
+    path.join(env.XDG_DATA_HOME, 'applications', 'telvy-test-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Opener\nNoDisplay=true\nExec=${recordOpen} %u\n` +
+      `MimeType=${linkSchemes.map((scheme) => `x-scheme-handler/${scheme};`).join('')}\n`,
+  )
+  writeFileSync(
+    path.join(env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    `[Default Applications]\n${linkSchemes.map((scheme) => `x-scheme-handler/${scheme}=telvy-test-opener.desktop\n`).join('')}`,
+  )
+}
 
 describe('the console page inside the host', () => {
   let env, watcher, driver, session
 
   before(async () => {
     env = isolatedEnv({ TELVY_SERVER_URL: 'https://chat.example.com:8443' })
+    env.TELVY_OPENED_LOG = path.join(env.XDG_RUNTIME_DIR, 'opened.txt')
+    installDefaultHandler(env)
     watcher = await startTrayWatcher(env)
     driver = await startDriver(env)
     session = await startSession(driver, hostBin)
@@ -77,6 +97,28 @@ describe('the console page inside the host', () => {
     assert.equal(await session.url(), 'telvy://app/login')
     await session.execute(`window.open('https://example.com/', '_blank')`)
     await sleep(500)
+    assert.equal(await session.url(), 'telvy://app/login')
+  })
+
+  test('links with target _blank to web, mail and telephone addresses open in the default handler', async () => {
+    const links = [
+      ['https://telvy.io/help?x=1', '_blank'],
+      ['mailto:help@telvy.io', '_blank'],
+      ['tel:+8225550100', '_blank'],
+      ['https://example.com/same-window', ''],
+      ['telvy://app/settings', '_blank'],
+    ]
+    await session.execute(
+      `for (const [index, [href, target]] of arguments[0].entries())
+         document.body.insertAdjacentHTML('beforeend',
+           '<a id="link-' + index + '" href="' + href + '" target="' + target + '"><span>link ' + index + '</span></a>')`,
+      links,
+    )
+    for (let index = 0; index < links.length; index++) await session.click(await session.find(`#link-${index} span`))
+    const opened = () => (existsSync(env.TELVY_OPENED_LOG) ? readFileSync(env.TELVY_OPENED_LOG, 'utf8') : '')
+    await waitFor(() => opened().split('\n').filter(Boolean).length >= 3, 10_000, 'the default handler')
+    await sleep(500)
+    assert.deepEqual(opened().split('\n').filter(Boolean).sort(), links.slice(0, 3).map(([href]) => href).sort())
     assert.equal(await session.url(), 'telvy://app/login')
   })
 })

@@ -12,7 +12,7 @@ export async function startDriver(env) {
   })
   const url = `http://127.0.0.1:${port}`
   await waitFor(async () => (await fetch(`${url}/status`).catch(() => null))?.ok, 10_000, 'WebKitWebDriver to listen')
-  return { url, stop: () => stopProcess(child) }
+  return { url, pid: child.pid, stop: () => stopProcess(child) }
 }
 
 async function command(base, method, path, body) {
