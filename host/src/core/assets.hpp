@@ -35,6 +35,7 @@ public:
     // Serves a request path of the app origin by the lookup rules: trailing slash, percent-escapes,
     // ".html" and "/index.html" fallbacks, then the start page.
     Result<Asset> serve(std::string_view request_path) const;
+    const std::vector<AssetEntry>& entries() const { return m_entries; }
     std::size_t size() const { return m_entries.size(); }
 
 private:
