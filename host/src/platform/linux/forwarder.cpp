@@ -129,7 +129,8 @@ void Forwarder::forward(WebKitURISchemeRequest* request, const std::string& url)
     if (!body)
         return send(exchange, m_session);
     auto* sink = g_memory_output_stream_new_resizable();
-    g_output_stream_splice_async(sink, body, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
+    g_output_stream_splice_async(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                                 G_PRIORITY_DEFAULT, nullptr,
                                  on_body_read, new BodyRead{exchange, SOUP_SESSION(g_object_ref(m_session))});
     g_object_unref(body);
 }
