@@ -112,7 +112,9 @@ void LinuxWindow::build(WebKitWebContext* context, const WindowSpec& spec, Autom
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this));
 
     gtk_widget_show_all(GTK_WIDGET(m_window));
-    if (!config.visible)
+    if (config.visible)
+        gtk_window_present(m_window);
+    else
         gtk_widget_hide(GTK_WIDGET(m_window));
     auto start = std::string(app_origin) + "/" + config.url;
     webkit_web_view_load_uri(m_view, start.c_str());
