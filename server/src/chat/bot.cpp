@@ -10,9 +10,11 @@ std::optional<std::string> faq_reply(const nlohmann::json& bot, const std::strin
     auto text = ascii_lower(message);
     for (const auto& rule : *faq) {
         if (!rule.is_object()) continue;
-        auto reply = rule.value("reply", std::string());
+        auto reply = string_member(rule, "reply");
         if (trim(reply).empty()) continue;
-        for (const auto& pattern : rule.value("patterns", nlohmann::json::array())) {
+        auto patterns = rule.find("patterns");
+        if (patterns == rule.end() || !patterns->is_array()) continue;
+        for (const auto& pattern : *patterns) {
             if (!pattern.is_string()) continue;
             auto keyword = ascii_lower(trim(pattern.get<std::string>()));
             if (!keyword.empty() && text.find(keyword) != std::string::npos) return reply;

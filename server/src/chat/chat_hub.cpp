@@ -72,6 +72,8 @@ hub::invocation_result chat_hub::invoke(const hub::connection_id& id, const std:
         }
     } catch (const api_error& e) {
         return failure(e.what());
+    } catch (const std::exception&) {
+        return failure("서버 오류가 발생했습니다");
     }
     return failure("알 수 없는 메서드입니다: " + target);
 }

@@ -23,6 +23,9 @@ bool required_bool(const json& object, const char* name);
 std::optional<std::int64_t> optional_integer(const json& object, const char* name);
 std::optional<std::vector<std::string>> optional_string_list(const json& object, const char* name);
 
+// A member of a stored settings object as text: "" when it is absent or not a string.
+std::string string_member(const json& object, const char* name);
+
 std::string trim(std::string_view text);
 std::string ascii_lower(std::string_view text);
 

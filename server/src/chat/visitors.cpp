@@ -163,16 +163,16 @@ json chat_service::visitor_post_message(const visitor_session& who, const json& 
     bool opened = !row;
     if (opened) {
         row = open_conversation(who);
-        auto greeting = trim(bot.value("greetingMessage", std::string()));
+        auto greeting = trim(string_member(bot, "greetingMessage"));
         if (!greeting.empty()) append_message(*row, "System", "bot", std::nullopt, greeting);
     }
     auto message = append_message(*row, "Visitor", who.visitor_id, row->visitor_name, text);
     if (opened && row->status == status::pending) {
-        auto notice = trim(bot.value("afterHoursMessage", std::string()));
+        auto notice = trim(string_member(bot, "afterHoursMessage"));
         if (notice.empty()) {
             auto hours = m_db.query("SELECT business_hours FROM workspaces WHERE id = ?", who.workspace_id);
             hours.step();
-            notice = trim(json::parse(hours.text(0)).value("offlineGreeting", std::string()));
+            notice = trim(string_member(json::parse(hours.text(0)), "offlineGreeting"));
         }
         if (!notice.empty()) append_message(*row, "System", "bot", std::nullopt, notice);
     }
