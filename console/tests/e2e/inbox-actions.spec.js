@@ -2,6 +2,9 @@
 // and what arrives while the page is in the background.
 import { test, expect } from './support/fixtures.js'
 
+// Wide enough for all three columns.
+test.use({ viewport: { width: 1440, height: 900 } })
+
 async function openInbox(page, server) {
   await page.goto(server.consoleUrl + 'inbox')
   await expect(page.locator('.conv-list .count')).not.toHaveText('0+ conversations')
@@ -157,7 +160,7 @@ test('leaving for the settings and coming back connects anew without doubled eve
   const [visitor] = await visitorsSaying(api, workspace, [['유재석', '처음']])
   await openInbox(page, server)
   await row(page, '유재석').click()
-  await expect(page.locator('.thread .bubble')).toHaveText(['처음'])
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['처음'])
 
   await page.getByRole('button', { name: '설정' }).click()
   await expect(page).toHaveURL(/\/settings\//)
@@ -168,12 +171,12 @@ test('leaving for the settings and coming back connects anew without doubled eve
   await expect(row(page, '유재석')).toBeVisible()
 
   await row(page, '유재석').click()
-  await expect(page.locator('.thread .bubble')).toHaveText(['처음', '설정 보는 중'])
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['처음', '설정 보는 중'])
   await page.evaluate(() => {
     document.hasFocus = () => false
   })
   await visitor.send('돌아왔어요')
-  await expect(page.locator('.thread .bubble')).toHaveText(['처음', '설정 보는 중', '돌아왔어요'])
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['처음', '설정 보는 중', '돌아왔어요'])
   await expect(row(page, '유재석').locator('.pill')).toHaveText('1')
   await expect(page).toHaveTitle('(1) 텔비')
 })
@@ -208,17 +211,17 @@ test('a message arriving while the page is in the background marks, pings and no
   const [visitor] = await visitorsSaying(api, workspace, [['강호동', '첫 메시지']])
   await openInbox(page, server)
   await row(page, '강호동').click()
-  await expect(page.locator('.thread .bubble')).toHaveText(['첫 메시지'])
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['첫 메시지'])
 
   await visitor.send('보고 계신가요?')
-  await expect(page.locator('.thread .bubble')).toHaveCount(2)
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveCount(2)
   expect(await page.evaluate(() => [window.__pings, window.__notes.length])).toEqual([0, 0])
 
   await page.evaluate(() => {
     document.hasFocus = () => false
   })
   await visitor.send('x'.repeat(100))
-  await expect(page.locator('.thread .bubble')).toHaveCount(3)
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveCount(3)
   await expect(row(page, '강호동').locator('.pill')).toHaveText('1')
   await expect(page).toHaveTitle('(1) 텔비')
   expect(await page.evaluate(() => [window.__pings, window.__notes])).toEqual([

@@ -41,6 +41,8 @@ test('columns follow the page width', async ({ signedInPage: page, server, works
   await expect(page.locator('.activity')).toBeVisible()
   await visitors[1].send('답변 부탁드려요')
   await expect(page.locator('.conv-row .pill').first()).toBeVisible()
+  // Clicking the oldest row scrolled the list; the newest activity is at the top.
+  await page.locator('.conv-list .scroll').evaluate((el) => (el.scrollTop = 0))
 
   const columns = [
     [1440, true, true],

@@ -77,7 +77,7 @@ test('messages sent while the hub was away are on screen after it reconnects', a
   })
   await page.goto(server.consoleUrl + 'inbox')
   await page.locator('.conv-row', { hasText: '서지훈' }).click()
-  await expect(page.locator('.thread .bubble')).toHaveText(['첫 질문'])
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['첫 질문'])
   await expect.poll(() => hubSockets.length).toBe(1)
 
   hubBlocked = true
@@ -86,7 +86,7 @@ test('messages sent while the hub was away are on screen after it reconnects', a
   const sentAt = Date.now()
   hubBlocked = false
 
-  await expect(page.locator('.thread .bubble')).toHaveText(['첫 질문', '서버가 잠깐 멈췄나요?'], { timeout: 20_000 })
+  await expect(page.locator('.thread .msg.visitor .bubble')).toHaveText(['첫 질문', '서버가 잠깐 멈췄나요?'], { timeout: 20_000 })
   await expect(page.locator('.conv-row .preview')).toContainText('서버가 잠깐 멈췄나요?')
   // The message went out before the console's new connection existed: only the reload shows it.
   expect(hubSockets.length).toBeGreaterThan(1)

@@ -1,13 +1,16 @@
 // The live inbox against the real chat server, with visitors driven through the visitor API.
 import { test, expect } from './support/fixtures.js'
 
+// Wide enough for all three columns.
+test.use({ viewport: { width: 1440, height: 900 } })
+
 async function openInbox(page, server) {
   await page.goto(server.consoleUrl + 'inbox')
   await expect(page.locator('.conv-list .count')).not.toHaveText('0+ conversations')
 }
 
 const row = (page, name) => page.locator('.conv-row', { hasText: name })
-const thread = (page) => page.locator('.thread .bubble')
+const thread = (page) => page.locator('.thread .msg.visitor .bubble')
 
 test('a visitor message reaches the list, the title and the badge; opening claims and clears it', async ({
   signedInPage: page,
