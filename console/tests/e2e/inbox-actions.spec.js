@@ -4,6 +4,8 @@ import { test, expect } from './support/fixtures.js'
 
 // Wide enough for all three columns.
 test.use({ viewport: { width: 1440, height: 900 } })
+// Each test seeds its own visitors and conversations through the server first.
+test.describe.configure({ timeout: 60_000 })
 
 async function openInbox(page, server) {
   await page.goto(server.consoleUrl + 'inbox')

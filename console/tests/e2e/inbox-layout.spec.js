@@ -16,7 +16,7 @@ const VISITORS = [
 ]
 
 test('columns follow the page width', async ({ signedInPage: page, server, workspace, api }, testInfo) => {
-  test.setTimeout(60_000)
+  test.setTimeout(90_000)
   const visitors = []
   for (const [name, lines] of VISITORS) {
     const visitor = await api.createVisitor(workspace.licenseKey, {

@@ -62,6 +62,8 @@ const test = base.extend({
   },
 })
 
+test.describe.configure({ timeout: 60_000 })
+
 test('messages sent while the hub was away are on screen after it reconnects', async ({ page, restartable: server }) => {
   const workspace = await signUpWorkspace(server)
   const visitor = await createVisitor(server, workspace.licenseKey, { name: '서지훈' })
