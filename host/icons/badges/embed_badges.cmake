@@ -11,14 +11,14 @@ foreach(name IN LISTS names)
 endforeach()
 file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT [[
 // Generated from host/icons/badges by embed_badges.cmake.
-#include "badge_images.hpp"
+#include "core/badge_images.hpp"
 
-namespace telvy {
+namespace telvy::core {
 namespace {
 @arrays@}
 
 const std::array<std::span<const std::uint8_t>, 10> badge_pngs = {
 @spans@};
 
-}
+} // namespace telvy::core
 ]] @ONLY)

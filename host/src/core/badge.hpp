@@ -1,16 +1,15 @@
 #pragma once
 
-#include "expected.hpp"
-#include "png_image.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "bridge.hpp"
+#include "image.hpp"
+#include "result.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 
-namespace telvy {
+namespace telvy::core {
 
 // The badge image for an unread count: none at 0, the numeral for 1 to 9 and
 // "9+" from 10 on.
@@ -18,13 +17,13 @@ std::optional<std::span<const std::uint8_t>> badge_png_for_count(std::uint32_t c
 
 // Decodes a badge PNG into the 32x32 RGBA image that the overlay takes; fails
 // with "badge decode: {error}".
-Expected<RgbaImage> decode_badge(std::span<const std::uint8_t> png);
+Result<Image> decode_badge(std::span<const std::uint8_t> png);
 
-// Sets the overlay of the calling window's taskbar button: the decoded 32x32
-// badge, or nothing to remove it. The error is the window layer's text.
-using SetOverlayIcon = std::function<Expected<Done>(const RgbaImage* badge)>;
+// Sets the overlay of the calling window's taskbar button: the badge, or
+// nothing to remove it. The error is the window layer's text.
+using SetOverlayIcon = std::function<Status(const std::optional<Image>& badge)>;
 
 // The host command `update_unread_badge` with the argument `count`.
-Expected<Done> update_unread_badge(const nlohmann::json& args, const SetOverlayIcon& set_overlay_icon);
+Status update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_icon);
 
-}
+} // namespace telvy::core

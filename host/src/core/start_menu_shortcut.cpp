@@ -2,14 +2,16 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
-namespace telvy {
+namespace telvy::core {
 
 namespace {
 
-// One single-quoted PowerShell string: a quote inside is written twice.
+// The inside of a single-quoted PowerShell string: each quote is written twice.
 std::string single_quoted_body(std::string_view text)
 {
     std::string out;
@@ -22,6 +24,7 @@ std::string single_quoted_body(std::string_view text)
     return out;
 }
 
+// An error reading the attributes counts as absence.
 bool anything_at(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -29,31 +32,43 @@ bool anything_at(const std::filesystem::path& path)
     return !error && std::filesystem::exists(status);
 }
 
-}
+} // namespace
 
 std::string start_menu_shortcut_script(std::string_view lnk, std::string_view exe, std::string_view dir)
 {
     const auto l = single_quoted_body(lnk);
     const auto e = single_quoted_body(exe);
     const auto d = single_quoted_body(dir);
-    return "$ws = New-Object -ComObject WScript.Shell; $sc = $ws.CreateShortcut('" + l + "'); $sc.TargetPath = '" + e
-           + "'; $sc.WorkingDirectory = '" + d + "'; $sc.IconLocation = '" + e + ",0'; $sc.Save()";
+    return "$ws = New-Object -ComObject WScript.Shell; $sc = $ws.CreateShortcut('" + l + "'); $sc.TargetPath = '" +
+           e + "'; $sc.WorkingDirectory = '" + d + "'; $sc.IconLocation = '" + e + ",0'; $sc.Save()";
 }
 
-std::optional<ProcessLaunch> start_menu_shortcut_launch(const char* appdata,
-                                                        const std::optional<std::filesystem::path>& executable)
+std::optional<std::vector<std::string>> start_menu_shortcut_command(const char* appdata,
+                                                                    const ExecutablePath& executable_path)
 {
     if (!appdata || !utf8::is_valid(appdata, appdata + std::strlen(appdata)))
         return std::nullopt;
-    const auto lnk = std::filesystem::path(appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Telvy.lnk";
-    if (anything_at(lnk) || !executable)
+    const auto lnk =
+        std::filesystem::path(appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Telvy.lnk";
+    if (anything_at(lnk))
+        return std::nullopt;
+    auto executable = executable_path();
+    if (!executable)
         return std::nullopt;
 
-    const auto exe = executable->string();
-    const auto dir = executable->parent_path().string();
-    return ProcessLaunch{"powershell",
-                         {"-NoProfile", "-WindowStyle", "Hidden", "-Command",
-                          start_menu_shortcut_script(lnk.string(), exe, dir)}};
+    const auto dir = std::filesystem::path(*executable).parent_path().string();
+    return std::vector<std::string>{"powershell", "-NoProfile", "-WindowStyle", "Hidden", "-Command",
+                                    start_menu_shortcut_script(lnk.string(), *executable, dir)};
 }
 
+void ensure_start_menu_shortcut(platform::Platform& platform)
+{
+    auto command = start_menu_shortcut_command(std::getenv("APPDATA"), [&platform]() -> std::optional<std::string> {
+        auto path = platform.executable_path();
+        return path ? std::optional(*path) : std::nullopt;
+    });
+    if (command)
+        (void)platform.spawn(*command);
 }
+
+} // namespace telvy::core

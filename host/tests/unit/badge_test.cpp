@@ -6,27 +6,27 @@
 
 #include <vector>
 
-namespace telvy {
+namespace telvy::core {
 namespace {
 
 using nlohmann::json;
 
 // Records what the command asked the window layer to show.
 struct OverlayRecorder {
-    std::vector<std::optional<RgbaImage>> calls;
+    std::vector<std::optional<Image>> calls;
     SetOverlayIcon setter()
     {
-        return [this](const RgbaImage* badge) -> Expected<Done> {
-            calls.push_back(badge ? std::optional(*badge) : std::nullopt);
-            return Done{};
+        return [this](const std::optional<Image>& badge) -> Status {
+            calls.push_back(badge);
+            return {};
         };
     }
 };
 
 // The pixel at (x, y) as 0xRRGGBBAA.
-std::uint32_t pixel(const RgbaImage& image, std::uint32_t x, std::uint32_t y)
+std::uint32_t pixel(const Image& image, int x, int y)
 {
-    const auto* p = &image.pixels[(y * image.width + x) * 4];
+    const auto* p = &image.rgba[(y * image.width + x) * 4];
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
@@ -51,7 +51,7 @@ TEST(Badge, EveryCarriedImageIsA32x32RedDiscWithWhiteRim)
     for (auto png : badge_pngs) {
         auto image = decode_badge(png);
         ASSERT_TRUE(image) << image.error().message;
-        EXPECT_EQ(image->pixels.size(), 32u * 32u * 4u);
+        EXPECT_EQ(image->rgba.size(), 32u * 32u * 4u);
         EXPECT_EQ(pixel(*image, 0, 0) & 0xff, 0u) << "transparent corner";
         EXPECT_EQ(pixel(*image, 16, 1), 0xffffffffu) << "white rim";
         EXPECT_EQ(pixel(*image, 16, 4), 0xef4444ffu) << "red disc";
@@ -62,7 +62,7 @@ TEST(Badge, ImagesDiffer)
 {
     for (std::size_t i = 0; i < badge_pngs.size(); ++i)
         for (std::size_t j = i + 1; j < badge_pngs.size(); ++j)
-            EXPECT_NE(decode_badge(badge_pngs[i])->pixels, decode_badge(badge_pngs[j])->pixels) << i << " " << j;
+            EXPECT_NE(decode_badge(badge_pngs[i])->rgba, decode_badge(badge_pngs[j])->rgba) << i << " " << j;
 }
 
 TEST(Badge, CorruptPngIsABadgeDecodeError)
@@ -82,9 +82,9 @@ TEST(UpdateUnreadBadge, SetsAndClearsOverlay)
     ASSERT_TRUE(update_unread_badge(json{{"count", 0}}, overlay.setter()));
     ASSERT_TRUE(update_unread_badge(json{{"count", 999}}, overlay.setter()));
     ASSERT_EQ(overlay.calls.size(), 3u);
-    EXPECT_EQ(overlay.calls[0]->pixels, decode_badge(badge_pngs[4])->pixels);
+    EXPECT_EQ(overlay.calls[0]->rgba, decode_badge(badge_pngs[4])->rgba);
     EXPECT_FALSE(overlay.calls[1]);
-    EXPECT_EQ(overlay.calls[2]->pixels, decode_badge(badge_pngs[9])->pixels);
+    EXPECT_EQ(overlay.calls[2]->rgba, decode_badge(badge_pngs[9])->rgba);
 }
 
 TEST(UpdateUnreadBadge, RejectsBadCountBeforeTouchingOverlay)
@@ -95,16 +95,16 @@ TEST(UpdateUnreadBadge, RejectsBadCountBeforeTouchingOverlay)
         std::string reason;
     };
     for (const auto& [args, reason] : {
-             Case{json::object(), "command update_unread_badge missing required key count"},
+             Case{json::object(), "missing required key `count`"},
              Case{json{{"count", -1}}, "invalid value: integer `-1`, expected a whole number from 0 to 4294967295"},
              Case{json{{"count", 2.5}},
                   "invalid type: floating point `2.5`, expected a whole number from 0 to 4294967295"},
-             Case{json{{"count", "3"}}, "invalid type: string \"3\", expected a whole number from 0 to 4294967295"},
+             Case{json{{"count", "3"}}, "invalid type: text `\"3\"`, expected a whole number from 0 to 4294967295"},
              Case{json{{"count", 4294967296u}},
                   "invalid value: integer `4294967296`, expected a whole number from 0 to 4294967295"},
              Case{json::parse(R"({"count": 18446744073709551615})"),
                   "invalid value: integer `18446744073709551615`, expected a whole number from 0 to 4294967295"},
-             Case{json{{"count", nullptr}}, "invalid type: null, expected a whole number from 0 to 4294967295"},
+             Case{json{{"count", nullptr}}, "invalid type: null `null`, expected a whole number from 0 to 4294967295"},
          }) {
         OverlayRecorder overlay;
         auto result = update_unread_badge(args, overlay.setter());
@@ -117,7 +117,7 @@ TEST(UpdateUnreadBadge, RejectsBadCountBeforeTouchingOverlay)
 TEST(UpdateUnreadBadge, WindowLayerFailureIsReported)
 {
     auto result = update_unread_badge(json{{"count", 1}},
-                                      [](const RgbaImage*) -> Expected<Done> { return Error{"window is gone"}; });
+                                      [](const std::optional<Image>&) -> Status { return Error{"window is gone"}; });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "set_overlay_icon: window is gone");
 }

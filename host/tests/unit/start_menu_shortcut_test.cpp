@@ -6,10 +6,17 @@
 
 #include <fstream>
 
-namespace telvy {
+namespace telvy::core {
 namespace {
 
 namespace fs = std::filesystem;
+
+ExecutablePath known(std::string path)
+{
+    return [path] { return std::optional(path); };
+}
+
+const ExecutablePath unknown = [] { return std::optional<std::string>(); };
 
 class StartMenuShortcut : public testing::Test {
 protected:
@@ -27,14 +34,13 @@ protected:
 TEST_F(StartMenuShortcut, ScriptQuotesEveryPathOnce)
 {
     const std::string appdata = (m_root / "Ro'ami Data").string();
-    const fs::path exe = "/opt/O'Brien apps/telvy";
-    auto launch = start_menu_shortcut_launch(appdata.c_str(), exe);
+    const auto exe = [] { return std::optional<std::string>("/opt/O'Brien apps/telvy"); };
+    auto launch = start_menu_shortcut_command(appdata.c_str(), exe);
     ASSERT_TRUE(launch);
-    EXPECT_EQ(launch->program, "powershell");
     const std::string lnk = m_root.string() + "/Ro''ami Data/Microsoft/Windows/Start Menu/Programs/Telvy.lnk";
-    EXPECT_EQ(launch->arguments,
+    EXPECT_EQ(*launch,
               (std::vector<std::string>{
-                  "-NoProfile", "-WindowStyle", "Hidden", "-Command",
+                  "powershell", "-NoProfile", "-WindowStyle", "Hidden", "-Command",
                   "$ws = New-Object -ComObject WScript.Shell; $sc = $ws.CreateShortcut('" + lnk
                       + "'); $sc.TargetPath = '/opt/O''Brien apps/telvy'; $sc.WorkingDirectory = '/opt/O''Brien apps'; "
                         "$sc.IconLocation = '/opt/O''Brien apps/telvy,0'; $sc.Save()"}));
@@ -43,17 +49,17 @@ TEST_F(StartMenuShortcut, ScriptQuotesEveryPathOnce)
 TEST_F(StartMenuShortcut, ExecutableWithoutFolderHasEmptyWorkingDirectory)
 {
     const std::string appdata = m_root.string();
-    auto launch = start_menu_shortcut_launch(appdata.c_str(), fs::path("telvy"));
+    auto launch = start_menu_shortcut_command(appdata.c_str(), known("telvy"));
     ASSERT_TRUE(launch);
-    EXPECT_NE(launch->arguments[4].find("$sc.WorkingDirectory = ''; "), std::string::npos);
+    EXPECT_NE((*launch)[5].find("$sc.WorkingDirectory = ''; "), std::string::npos);
 }
 
 TEST_F(StartMenuShortcut, NothingToDo)
 {
     const std::string appdata = m_root.string();
-    EXPECT_FALSE(start_menu_shortcut_launch(nullptr, fs::path("/opt/telvy"))) << "APPDATA missing";
-    EXPECT_FALSE(start_menu_shortcut_launch("/tmp/\xff\xfe", fs::path("/opt/telvy"))) << "APPDATA not Unicode";
-    EXPECT_FALSE(start_menu_shortcut_launch(appdata.c_str(), std::nullopt)) << "executable unknown";
+    EXPECT_FALSE(start_menu_shortcut_command(nullptr, known("/opt/telvy"))) << "APPDATA missing";
+    EXPECT_FALSE(start_menu_shortcut_command("/tmp/\xff\xfe", known("/opt/telvy"))) << "APPDATA not Unicode";
+    EXPECT_FALSE(start_menu_shortcut_command(appdata.c_str(), unknown)) << "executable unknown";
 }
 
 TEST_F(StartMenuShortcut, AnythingAlreadyThereIsLeftAlone)
@@ -63,13 +69,13 @@ TEST_F(StartMenuShortcut, AnythingAlreadyThereIsLeftAlone)
     const std::string appdata = m_root.string();
 
     std::ofstream(programs / "Telvy.lnk") << "not a shortcut";
-    EXPECT_FALSE(start_menu_shortcut_launch(appdata.c_str(), fs::path("/opt/telvy")));
+    EXPECT_FALSE(start_menu_shortcut_command(appdata.c_str(), known("/opt/telvy")));
     std::ifstream in(programs / "Telvy.lnk");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a shortcut");
 
     fs::remove(programs / "Telvy.lnk");
     fs::create_symlink(m_root / "nowhere", programs / "Telvy.lnk");
-    EXPECT_FALSE(start_menu_shortcut_launch(appdata.c_str(), fs::path("/opt/telvy"))) << "dangling link";
+    EXPECT_FALSE(start_menu_shortcut_command(appdata.c_str(), known("/opt/telvy"))) << "dangling link";
 }
 
 }
