@@ -122,5 +122,5 @@ TEST(UpdateUnreadBadge, WindowLayerFailureIsReported)
     EXPECT_EQ(result.error().message, "set_overlay_icon: window is gone");
 }
 
-}
-}
+} // namespace
+} // namespace telvy::core

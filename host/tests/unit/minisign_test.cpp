@@ -1,75 +1,37 @@
 #include "core/minisign.hpp"
+#include "minisign_keys.hpp"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace telvy::core {
 namespace {
 
-namespace fs = std::filesystem;
+using telvy::test_support::base64;
+using telvy::test_support::bytes;
+using telvy::test_support::MinisignKeys;
 
-std::string read_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::span<const std::uint8_t> bytes(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// Key pairs and signatures made by the minisign program itself.
-class Minisign : public testing::Test {
+class Minisign : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("telvy-minisign-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        std::ofstream(m_dir / "installer", std::ios::binary) << m_data;
-        make_key("trusted");
-        make_key("other");
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    void make_key(const std::string& name)
-    {
-        run("minisign -G -W -p " + name + ".pub -s " + name + ".key");
-    }
-    // Signs the installer with key `name`; `legacy` makes a signature over the file itself.
-    std::string sign(const std::string& name, bool legacy = false)
-    {
-        run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + name + ".key -m installer -x installer.minisig "
-            "-t 'timestamp:1797319276\tfile:installer'");
-        return read_text(m_dir / "installer.minisig");
+        m_keys.make_key("trusted");
+        m_keys.make_key("other");
     }
     MinisignPublicKey key(const std::string& name)
     {
-        auto key = MinisignPublicKey::from_file_text(read_text(m_dir / (name + ".pub")));
+        auto key = MinisignPublicKey::from_file_text(m_keys.public_key_file(name));
         EXPECT_TRUE(key) << key.error().message;
         return *key;
     }
-    void run(const std::string& command)
-    {
-        ASSERT_EQ(std::system(("cd " + m_dir.string() + " && " + command + " >/dev/null 2>&1").c_str()), 0) << command;
-    }
 
-    fs::path m_dir;
+    MinisignKeys m_keys;
     std::string m_data = std::string("#!/bin/sh\necho installing\n") + std::string(1000, '\x7f');
 };
 
 TEST_F(Minisign, GoodSignaturesVerify)
 {
     for (bool legacy : {false, true}) {
-        auto result = key("trusted").verify(sign("trusted", legacy), bytes(m_data));
+        auto result = key("trusted").verify(m_keys.sign("trusted", m_data, legacy), bytes(m_data));
         EXPECT_TRUE(result) << (legacy ? "legacy: " : "prehashed: ") << result.error().message;
     }
 }
@@ -77,7 +39,7 @@ TEST_F(Minisign, GoodSignaturesVerify)
 TEST_F(Minisign, RefusesWhatDoesNotVerify)
 {
     for (bool legacy : {false, true}) {
-        const auto signature = sign("trusted", legacy);
+        const auto signature = m_keys.sign("trusted", m_data, legacy);
         const std::string kind = legacy ? "legacy" : "prehashed";
 
         auto tampered_data = m_data;
@@ -94,41 +56,36 @@ TEST_F(Minisign, RefusesWhatDoesNotVerify)
 
         result = key("other").verify(signature, bytes(m_data));
         ASSERT_FALSE(result) << kind;
-        EXPECT_TRUE(result.error().message.starts_with("the signature was made with the key ")) << result.error().message;
+        EXPECT_TRUE(result.error().message.starts_with("the signature was made with the key "))
+            << result.error().message;
     }
 }
 
 TEST_F(Minisign, WrongKeyWithSameIdIsRefused)
 {
-    // A key line with the trusted key's id but another key's bytes: the signature itself must fail.
-    auto trusted = read_text(m_dir / "trusted.pub");
-    auto other = read_text(m_dir / "other.pub");
-    auto trusted_line = decode_base64(trusted.substr(trusted.find('\n') + 1, 56));
-    auto other_line = decode_base64(other.substr(other.find('\n') + 1, 56));
+    // The trusted key's id with another key's bytes: the signature itself must fail.
+    auto key_line = [&](const std::string& name) {
+        auto file = m_keys.public_key_file(name);
+        return decode_base64(file.substr(file.find('\n') + 1, 56));
+    };
+    auto trusted_line = key_line("trusted");
+    auto other_line = key_line("other");
     ASSERT_TRUE(trusted_line && other_line);
-    auto forged = trusted_line->substr(0, 10) + other_line->substr(10);
-    std::string encoded(sodium_base64_ENCODED_LEN(forged.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(forged.data()),
-                      forged.size(), sodium_base64_VARIANT_ORIGINAL);
-    auto forged_key = MinisignPublicKey::from_file_text("untrusted comment: forged\n" + encoded.substr(0, 56) + "\n");
+    auto forged = base64(trusted_line->substr(0, 10) + other_line->substr(10));
+    auto forged_key = MinisignPublicKey::from_file_text("untrusted comment: forged\n" + forged + "\n");
     ASSERT_TRUE(forged_key) << forged_key.error().message;
-    auto result = forged_key->verify(sign("trusted"), bytes(m_data));
+    auto result = forged_key->verify(m_keys.sign("trusted", m_data), bytes(m_data));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "the signature does not match the file");
 }
 
 TEST_F(Minisign, PublicKeySettingIsBase64OfTheKeyFile)
 {
-    const auto file = read_text(m_dir / "trusted.pub");
-    std::string setting(sodium_base64_ENCODED_LEN(file.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(setting.data(), setting.size(), reinterpret_cast<const unsigned char*>(file.data()), file.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    setting.resize(setting.size() - 1);
+    const auto setting = m_keys.public_key_setting("trusted");
     EXPECT_EQ(setting.size(), 152u);
-
     auto key = MinisignPublicKey::from_base64_file(setting);
     ASSERT_TRUE(key) << key.error().message;
-    EXPECT_TRUE(key->verify(sign("trusted"), bytes(m_data)));
+    EXPECT_TRUE(key->verify(m_keys.sign("trusted", m_data), bytes(m_data)));
 
     for (std::string_view bad : {"", "not base64!", "dW50cnVzdGVkIGNvbW1lbnQ6IG5vIGtleQo="})
         EXPECT_FALSE(MinisignPublicKey::from_base64_file(bad)) << bad;
@@ -136,11 +93,11 @@ TEST_F(Minisign, PublicKeySettingIsBase64OfTheKeyFile)
 
 TEST_F(Minisign, MalformedSignatureFiles)
 {
-    const auto good = sign("trusted");
+    const auto good = m_keys.sign("trusted", m_data);
     for (std::string bad : {std::string(), std::string("untrusted comment: x\n"), good.substr(0, good.rfind("trusted")),
                             std::string("untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")})
         EXPECT_FALSE(key("trusted").verify(bad, bytes(m_data))) << bad;
 }
 
-}
-}
+} // namespace
+} // namespace telvy::core

@@ -46,5 +46,5 @@ TEST(SemVer, RejectsMalformed)
     }
 }
 
-}
-}
+} // namespace
+} // namespace telvy::core

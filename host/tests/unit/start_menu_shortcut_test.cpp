@@ -78,5 +78,5 @@ TEST_F(StartMenuShortcut, AnythingAlreadyThereIsLeftAlone)
     EXPECT_FALSE(start_menu_shortcut_command(appdata.c_str(), known("/opt/telvy"))) << "dangling link";
 }
 
-}
-}
+} // namespace
+} // namespace telvy::core

@@ -98,5 +98,5 @@ TEST(UpdateManifest, PubDateReasons)
     }
 }
 
-}
-}
+} // namespace
+} // namespace telvy::core
