@@ -32,7 +32,7 @@ std::optional<std::span<const std::uint8_t>> badge_png_for_count(std::uint32_t c
     return badge_pngs[count <= 9 ? count - 1 : nine_plus];
 }
 
-Status update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_icon)
+Result<std::uint32_t> update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_icon)
 {
     auto count = args::whole_u32(args, "count", "update_unread_badge");
     if (!count)
@@ -47,7 +47,7 @@ Status update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_i
     }
     if (auto set = set_overlay_icon(badge); !set)
         return Error{"set_overlay_icon: " + set.error().message};
-    return {};
+    return *count;
 }
 
 } // namespace telvy::core

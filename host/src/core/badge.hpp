@@ -23,7 +23,8 @@ Result<Image> decode_badge(std::span<const std::uint8_t> png);
 // nothing to remove it. The error is the window layer's text.
 using SetOverlayIcon = std::function<Status(const std::optional<Image>& badge)>;
 
-// The host command `update_unread_badge` with the argument `count`.
-Status update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_icon);
+// The host command `update_unread_badge` with the argument `count`; yields
+// the count it applied.
+Result<std::uint32_t> update_unread_badge(const Json& args, const SetOverlayIcon& set_overlay_icon);
 
 } // namespace telvy::core

@@ -78,9 +78,9 @@ TEST(Badge, CorruptPngIsABadgeDecodeError)
 TEST(UpdateUnreadBadge, SetsAndClearsOverlay)
 {
     OverlayRecorder overlay;
-    ASSERT_TRUE(update_unread_badge(json{{"count", 5}}, overlay.setter()));
+    EXPECT_EQ(*update_unread_badge(json{{"count", 5}}, overlay.setter()), 5u);
     ASSERT_TRUE(update_unread_badge(json{{"count", 0}}, overlay.setter()));
-    ASSERT_TRUE(update_unread_badge(json{{"count", 999}}, overlay.setter()));
+    EXPECT_EQ(*update_unread_badge(json{{"count", 999}}, overlay.setter()), 999u);
     ASSERT_EQ(overlay.calls.size(), 3u);
     EXPECT_EQ(overlay.calls[0]->rgba, decode_badge(badge_pngs[4])->rgba);
     EXPECT_FALSE(overlay.calls[1]);
