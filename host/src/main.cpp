@@ -8,6 +8,7 @@
 #include "core/embedded.hpp"
 #include "core/host_operations.hpp"
 #include "core/image.hpp"
+#include "core/start_menu_shortcut.hpp"
 #include "core/window_rules.hpp"
 #include "platform/platform.hpp"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
         .identifier = config->identifier,
         .product_name = config->product_name,
         .version = config->version,
+        .description = config->description,
+        .icon_png = embedded::app_icon_png,
         .automation = automation_requested(argc, argv),
     });
     if (!created)
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
 
     // The setup step.
     (void)host.set_app_identity(config->identifier);
+    core::ensure_start_menu_shortcut(host);
     if (!icon)
         return fail("application icon", icon.error());
     auto tray = host.create_tray({

@@ -22,6 +22,9 @@ void register_app_operations(OperationTable& table, const HostServices& services
 void register_window_operations(OperationTable& table, const HostServices& services);
 void register_shell_operations(OperationTable& table, const HostServices& services);
 void register_autostart_operations(OperationTable& table, const HostServices& services);
+void register_badge_operations(OperationTable& table, const HostServices& services);
+void register_notification_operations(OperationTable& table, const HostServices& services);
+void register_updater_operations(OperationTable& table, const HostServices& services);
 
 void register_host_operations(OperationTable& table, const HostServices& services);
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,8 @@ public:
     virtual NotificationPermission permission() const = 0;
     virtual void request_permission(std::function<void(NotificationPermission)> done) = 0;
     virtual Status notify(const Notification& notification) = 0;
+    // Runs on the UI thread when the agent clicks one of our notifications.
+    virtual void on_click(std::function<void()> handler) = 0;
 };
 
 // Start at login: the program registered with the desktop session to start with it.
@@ -139,6 +142,12 @@ public:
     virtual Status spawn(const std::vector<std::string>& argv) = 0;
     // The full path of the running program.
     virtual Result<std::string> executable_path() const = 0;
+    // The unread count for docks that draw their own badges (0 hides it); nothing where the
+    // taskbar overlay is the only badge.
+    virtual void set_dock_badge(std::uint32_t count) = 0;
+    // GETs an https address (nothing else); `done` runs on the UI thread with the body or the error.
+    virtual void fetch_https(const std::string& url,
+                             std::function<void(Result<std::vector<std::uint8_t>>)> done) = 0;
 
     // Runs the event loop until quit; returns the exit code.
     virtual int run() = 0;
@@ -149,6 +158,9 @@ struct PlatformOptions {
     std::string identifier;
     std::string product_name;
     std::string version;
+    std::string description;
+    // The application icon as PNG, for the desktop's own records of the program.
+    std::span<const std::uint8_t> icon_png;
     // Test builds only: let WebDriver drive the window's web view.
     bool automation = false;
 };

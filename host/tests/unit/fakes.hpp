@@ -67,6 +67,8 @@ public:
         shown.push_back(notification);
         return {};
     }
+    void on_click(std::function<void()> handler) override { click = std::move(handler); }
+    std::function<void()> click;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -96,6 +98,12 @@ public:
     Status open_uri(std::string_view uri) override { return opened.emplace_back(uri), Status{}; }
     Status spawn(const std::vector<std::string>& argv) override { return spawned.push_back(argv), Status{}; }
     Result<std::string> executable_path() const override { return std::string("/opt/telvy/telvy"); }
+    std::vector<std::uint32_t> dock_badges;
+    void set_dock_badge(std::uint32_t count) override { dock_badges.push_back(count); }
+    void fetch_https(const std::string& url, std::function<void(Result<std::vector<std::uint8_t>>)> done) override
+    {
+        done(Error{"no network in tests: " + url});
+    }
     int run() override { return 0; }
     void quit(int exit_code) override { quit_code = exit_code; }
 };

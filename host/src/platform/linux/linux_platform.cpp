@@ -1,5 +1,6 @@
 #include "linux_platform.hpp"
 
+#include "desktop_entry_file.hpp"
 #include "gobject_ptr.hpp"
 #include "status_notifier.hpp"
 
@@ -35,7 +36,8 @@ std::array<guint64, 3> version_numbers(const std::string& version)
 
 LinuxPlatform::LinuxPlatform(PlatformOptions options)
     : m_options(std::move(options)), m_notifier(m_options.identifier),
-      m_autostart(std::make_unique<XdgAutostart>(m_options.identifier, m_options.product_name, program_path()))
+      m_autostart(std::make_unique<XdgAutostart>(m_options.identifier, m_options.product_name, program_path())),
+      m_launcher_entry(m_options.identifier)
 {
     // The program name becomes the WM_CLASS that taskbars and docks match with the desktop entry.
     g_set_prgname(m_options.identifier.c_str());
@@ -77,6 +79,10 @@ gboolean LinuxPlatform::on_instance_socket(gint, GIOCondition, gpointer self)
 Status LinuxPlatform::set_app_identity(std::string_view identifier)
 {
     g_set_prgname(std::string(identifier).c_str());
+    // Docks match the window, and notification servers our `desktop-entry` hint, with this entry.
+    ensure_desktop_entry({std::string(identifier), m_options.product_name, m_options.description,
+                          program_path().string()},
+                         m_options.icon_png);
     return {};
 }
 
@@ -185,6 +191,28 @@ Result<std::string> LinuxPlatform::executable_path() const
     if (path.empty())
         return Error{"the program's path is unknown"};
     return path.string();
+}
+
+void LinuxPlatform::set_dock_badge(std::uint32_t count)
+{
+    m_launcher_entry.set_count(count);
+}
+
+void LinuxPlatform::fetch_https(const std::string& url, std::function<void(Result<std::vector<std::uint8_t>>)> done)
+{
+    if (!m_https) {
+        std::optional<std::string> ca_file;
+#ifdef TELVY_TEST_BUILD
+        // Test builds only: the end-to-end tests' own certificate authority, instead of the system's.
+        if (const char* file = g_getenv("TELVY_TEST_CA_FILE"))
+            ca_file = file;
+#endif
+        auto created = HttpsFetch::create(m_options.product_name + "/" + m_options.version, ca_file);
+        if (!created)
+            return done(created.error());
+        m_https = std::move(*created);
+    }
+    m_https->get(url, std::move(done));
 }
 
 int LinuxPlatform::run()

@@ -2,6 +2,8 @@
 
 #include "app_scheme.hpp"
 #include "autostart.hpp"
+#include "https_fetch.hpp"
+#include "launcher_entry.hpp"
 #include "linux_window.hpp"
 #include "notifier.hpp"
 #include "single_instance.hpp"
@@ -28,6 +30,8 @@ public:
     Status open_uri(std::string_view uri) override;
     Status spawn(const std::vector<std::string>& argv) override;
     Result<std::string> executable_path() const override;
+    void set_dock_badge(std::uint32_t count) override;
+    void fetch_https(const std::string& url, std::function<void(Result<std::vector<std::uint8_t>>)> done) override;
     int run() override;
     void quit(int exit_code) override;
 
@@ -49,6 +53,8 @@ private:
     LinuxWindow* m_automation_window = nullptr;
     FreedesktopNotifier m_notifier;
     std::unique_ptr<XdgAutostart> m_autostart;
+    LauncherEntry m_launcher_entry;
+    std::unique_ptr<HttpsFetch> m_https;
 };
 
 } // namespace telvy::platform::linux_backend
