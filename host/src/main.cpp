@@ -12,6 +12,7 @@
 #include "core/window_rules.hpp"
 #include "platform/platform.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -56,6 +57,13 @@ int main(int argc, char** argv)
     auto config = core::AppConfig::load();
     if (!config)
         return fail("configuration", config.error());
+#ifdef TELVY_TEST_BUILD
+    // Test builds only: the end-to-end tests serve their own updates, signed with their own key.
+    if (const char* endpoint = std::getenv("TELVY_TEST_UPDATER_ENDPOINT"))
+        config->updater.endpoints = {endpoint};
+    if (const char* pubkey = std::getenv("TELVY_TEST_UPDATER_PUBKEY"))
+        config->updater.pubkey = pubkey;
+#endif
     auto capability = core::Capability::load();
     if (!capability)
         return fail("capability", capability.error());
