@@ -14,11 +14,20 @@ export const test = base.extend({
     { scope: 'worker', timeout: 30_000 },
   ],
 
-  // A fresh workspace; its agent is signed in on the page and the page is left on the server origin.
+  // A fresh workspace for each test that asks for it.
   workspace: async ({ server }, use) => {
     await use(await signUpWorkspace(server))
   },
 
+  // One workspace for all tests of a worker that only read it (signing up costs a password hash).
+  sharedWorkspace: [
+    async ({ server }, use) => {
+      await use(await signUpWorkspace(server))
+    },
+    { scope: 'worker' },
+  ],
+
+  // The page with the fresh workspace's agent signed in, left on the server origin.
   signedInPage: async ({ page, server, workspace }, use) => {
     await signInPage(page, server, workspace)
     await use(page)
