@@ -60,6 +60,8 @@ export async function startSession(driver, hostBin) {
         operation,
         args,
       ),
+    alertText: () => command(base, 'GET', '/alert/text'),
+    acceptAlert: () => command(base, 'POST', '/alert/accept', {}),
     close: () => command(base, 'DELETE', '', undefined).catch(() => {}),
   }
   return session
