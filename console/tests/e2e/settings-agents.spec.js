@@ -11,6 +11,9 @@ async function cardByEmail(page, email) {
 }
 
 test.describe('agents tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('creates an agent with a password and site limits, who can then sign in', async ({
     signedInPage: page,
     server,

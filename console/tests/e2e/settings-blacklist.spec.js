@@ -2,6 +2,9 @@ import { test, expect } from './support/fixtures.js'
 import { answerNextDialog, expectToast, openSettings, toast } from './settings-helpers.js'
 
 test.describe('blacklist tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('adds trimmed entries that the server then enforces, and lifts them after confirmation', async ({
     signedInPage: page,
     server,

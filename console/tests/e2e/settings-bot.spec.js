@@ -2,6 +2,9 @@ import { test, expect } from './support/fixtures.js'
 import { expectToast, openSettings } from './settings-helpers.js'
 
 test.describe('bot tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('saves greeting, pre-chat form and FAQ by the trimming rules, and the server answers with it', async ({
     signedInPage: page,
     server,

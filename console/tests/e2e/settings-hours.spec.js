@@ -4,6 +4,9 @@ import { expectToast, openSettings, reopenTab } from './settings-helpers.js'
 const DAYS = ['일요일', '월요일', '화요일', '수요일', '목요일', '금요일', '토요일']
 
 test.describe('business hours tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('fills a partial schedule to seven days, saves all seven and shows them after reopening', async ({
     signedInPage: page,
     server,

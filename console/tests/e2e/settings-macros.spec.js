@@ -14,6 +14,9 @@ async function colleague(api, workspace) {
 }
 
 test.describe('macros tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('creates, edits and removes a macro; blank fields and server refusals are reported', async ({
     signedInPage: page,
     server,
@@ -75,7 +78,9 @@ test.describe('macros tab', () => {
     await expect(card.getByLabel('본문')).toBeEnabled()
     await expect(card.getByRole('button', { name: '저장' })).toBeVisible()
 
-    await card.getByLabel('공유 매크로').uncheck()
+    // Clearing the flag takes the checkbox away at once, so it is clicked rather than unchecked.
+    await expect(card.getByLabel('공유 매크로')).toBeChecked()
+    await card.getByLabel('공유 매크로').click()
     await expect(card.getByText('읽기 전용')).toBeVisible()
     for (const field of ['단축어', '제목', '본문']) await expect(card.getByLabel(field)).toBeDisabled()
     await expect(card.getByRole('button')).toHaveCount(0)

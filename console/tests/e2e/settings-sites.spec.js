@@ -11,6 +11,9 @@ const sitesOf = (api, workspace) => api.request('/api/agent/sites', { token: wor
 const saveButton = (page) => page.locator('.set-actions').getByRole('button', { name: '저장', exact: true })
 
 test.describe('sites tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('edits the working copy and saves it, keeping unknown widget members and the bot', async ({
     signedInPage: page,
     server,

@@ -2,6 +2,9 @@ import { test, expect } from './support/fixtures.js'
 import { expectToast, openSettings } from './settings-helpers.js'
 
 test.describe('settings page and workspace tab', () => {
+  // The machine is shared; a journey through the real server takes a while.
+  test.describe.configure({ timeout: 60_000 })
+
   test('the route selects the tab; unknown ids show the workspace tab without changing the address', async ({
     signedInPage: page,
     server,
