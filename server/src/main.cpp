@@ -36,25 +36,29 @@ options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(arg + " needs a value");
+            if (i + 1 >= argc)
+                usage(arg + " needs a value");
             return argv[++i];
         };
         if (arg == "--listen") {
             auto text = value();
             auto colon = text.rfind(':');
-            if (colon == std::string::npos) usage("--listen wants HOST:PORT");
+            if (colon == std::string::npos)
+                usage("--listen wants HOST:PORT");
             o.host = text.substr(0, colon);
-            if (o.host.size() > 1 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+            if (o.host.size() > 1 && o.host.front() == '[' && o.host.back() == ']')
+                o.host = o.host.substr(1, o.host.size() - 2);
             auto port = text.substr(colon + 1);
-            if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(port) > 65535)
+            if (port.empty() || port.size() > 5 ||
+                port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
                 usage("bad port in --listen: " + port);
             o.port = static_cast<unsigned short>(std::stoi(port));
         } else if (arg == "--db") {
             o.db = value();
         } else if (arg == "--console") {
             o.console = value();
-            if (!std::filesystem::is_directory(*o.console)) usage("--console: no such directory: " + o.console->string());
+            if (!std::filesystem::is_directory(*o.console))
+                usage("--console: no such directory: " + o.console->string());
         } else if (arg == "--demo") {
             o.demo = true;
         } else {
@@ -67,12 +71,16 @@ options parse(int argc, char** argv) {
 std::string demo_password(bool& generated) {
     const char* set = std::getenv("TELVY_DEMO_PASSWORD");
     generated = !set || std::string(set).size() < 8;
-    if (set && !generated) return set;
-    if (set) std::cerr << "telvy-server: TELVY_DEMO_PASSWORD is shorter than 8 characters; generating one\n";
+    if (set && !generated)
+        return set;
+    if (set)
+        std::cerr << "telvy-server: TELVY_DEMO_PASSWORD is shorter than 8 characters; generating one\n";
     return telvy::chat::new_password();
 }
 
-std::string url_host(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
+std::string url_host(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
 
 } // namespace
 
@@ -103,12 +111,15 @@ int main(int argc, char** argv) {
         connections.attach(&server.hub());
 
         auto bound = server.local_endpoint();
-        std::string base = "http://" + url_host(bound.address().to_string()) + ":" + std::to_string(bound.port());
+        std::string base =
+            "http://" + url_host(bound.address().to_string()) + ":" + std::to_string(bound.port());
         if (demo) {
-            std::cout << "demo workspace \"" << demo->name << "\" " << (demo->created ? "created" : "ready") << "\n"
+            std::cout << "demo workspace \"" << demo->name << "\" " << (demo->created ? "created" : "ready")
+                      << "\n"
                       << "  console:   " << base << "/console/\n"
                       << "  sign in:   " << demo->agent_emails[0] << "  (also";
-            for (std::size_t i = 1; i < demo->agent_emails.size(); ++i) std::cout << ' ' << demo->agent_emails[i];
+            for (std::size_t i = 1; i < demo->agent_emails.size(); ++i)
+                std::cout << ' ' << demo->agent_emails[i];
             std::cout << ")\n  password:  " << password
                       << (generated ? "  (generated; set TELVY_DEMO_PASSWORD to choose one)" : "") << "\n"
                       << "  widget:    " << base << "/demo/\n";

@@ -14,9 +14,12 @@ app_response base_response(const app_request& req, http::status status) {
 }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 } // namespace
@@ -45,10 +48,12 @@ std::optional<std::string> percent_decode(std::string_view text, bool plus_is_sp
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
+            if (i + 2 >= text.size())
+                return std::nullopt;
             int hi = hex_value(text[i + 1]);
             int lo = hex_value(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else if (c == '+' && plus_is_space) {
@@ -67,10 +72,12 @@ std::optional<target_parts> split_target(std::string_view target) {
     std::size_t start = 0;
     while (start <= path.size()) {
         auto end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         if (end > start) {
             auto segment = percent_decode(path.substr(start, end - start), false);
-            if (!segment) return std::nullopt;
+            if (!segment)
+                return std::nullopt;
             parts.segments.push_back(*segment);
         }
         start = end + 1;
@@ -80,14 +87,16 @@ std::optional<target_parts> split_target(std::string_view target) {
         std::size_t at = 0;
         while (at <= query.size()) {
             auto end = query.find('&', at);
-            if (end == std::string_view::npos) end = query.size();
+            if (end == std::string_view::npos)
+                end = query.size();
             auto pair = query.substr(at, end - at);
             if (!pair.empty()) {
                 auto eq = pair.find('=');
                 auto name = percent_decode(pair.substr(0, eq), true);
                 auto value = eq == std::string_view::npos ? std::optional<std::string>("")
                                                           : percent_decode(pair.substr(eq + 1), true);
-                if (!name || !value) return std::nullopt;
+                if (!name || !value)
+                    return std::nullopt;
                 parts.query[*name] = *value;
             }
             at = end + 1;
@@ -98,16 +107,21 @@ std::optional<target_parts> split_target(std::string_view target) {
 
 std::string bearer_token(const app_request& req) {
     auto it = req.find(http::field::authorization);
-    if (it == req.end()) return {};
+    if (it == req.end())
+        return {};
     std::string_view value(it->value().data(), it->value().size());
     constexpr std::string_view scheme = "Bearer ";
-    if (value.size() <= scheme.size()) return {};
+    if (value.size() <= scheme.size())
+        return {};
     for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(value[i])) != std::tolower(static_cast<unsigned char>(scheme[i])))
+        if (std::tolower(static_cast<unsigned char>(value[i])) !=
+            std::tolower(static_cast<unsigned char>(scheme[i])))
             return {};
     auto token = value.substr(scheme.size());
-    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
-    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    while (!token.empty() && token.front() == ' ')
+        token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ')
+        token.remove_suffix(1);
     return std::string(token);
 }
 

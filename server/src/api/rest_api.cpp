@@ -18,9 +18,11 @@ struct rest_api::call {
     std::optional<chat::visitor_session> visitor;
 
     json body() const {
-        if (req.body().empty()) throw chat::bad_request("요청 본문이 필요합니다");
+        if (req.body().empty())
+            throw chat::bad_request("요청 본문이 필요합니다");
         json parsed = json::parse(req.body(), nullptr, false);
-        if (parsed.is_discarded()) throw chat::bad_request("JSON 형식이 올바르지 않습니다");
+        if (parsed.is_discarded())
+            throw chat::bad_request("JSON 형식이 올바르지 않습니다");
         return parsed;
     }
     std::string header(http::field name) const {
@@ -45,7 +47,8 @@ std::vector<std::string> pattern(std::string_view path) {
     std::size_t at = 1;
     while (at < path.size()) {
         auto end = path.find('/', at);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         out.emplace_back(path.substr(at, end - at));
         at = end + 1;
     }
@@ -54,7 +57,8 @@ std::vector<std::string> pattern(std::string_view path) {
 
 bool matches(const std::vector<std::string>& pattern, const std::vector<std::string>& segments,
              std::vector<std::string>& params) {
-    if (pattern.size() != segments.size()) return false;
+    if (pattern.size() != segments.size())
+        return false;
     params.clear();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == "{}")
@@ -67,20 +71,24 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
 
 int page_limit(const target_parts& target) {
     auto it = target.query.find("limit");
-    if (it == target.query.end() || it->second.empty()) return default_page;
+    if (it == target.query.end() || it->second.empty())
+        return default_page;
     const auto& text = it->second;
     if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         throw chat::bad_request("'limit'은 양의 정수여야 합니다");
     int limit = std::stoi(text);
-    if (limit < 1) throw chat::bad_request("'limit'은 양의 정수여야 합니다");
+    if (limit < 1)
+        throw chat::bad_request("'limit'은 양의 정수여야 합니다");
     return std::min(limit, max_page);
 }
 
 std::optional<chat::micros> page_cursor(const target_parts& target) {
     auto it = target.query.find("before");
-    if (it == target.query.end() || it->second.empty()) return std::nullopt;
+    if (it == target.query.end() || it->second.empty())
+        return std::nullopt;
     auto t = chat::parse_timestamp(it->second);
-    if (!t) throw chat::bad_request("'before'는 ISO 8601 시각이어야 합니다");
+    if (!t)
+        throw chat::bad_request("'before'는 ISO 8601 시각이어야 합니다");
     return t;
 }
 
@@ -90,7 +98,8 @@ bool is_widget_path(const target_parts& target) {
 
 void allow_cross_origin(const app_request& req, app_response& res) {
     auto origin = req.find(http::field::origin);
-    if (origin == req.end()) return;
+    if (origin == req.end())
+        return;
     res.set(http::field::access_control_allow_origin, origin->value());
     res.set(http::field::vary, "Origin");
     res.set(http::field::access_control_allow_headers, "authorization, content-type");
@@ -132,7 +141,8 @@ rest_api::rest_api(chat::chat_service& chat) : m_chat(chat) {
     });
 
     add(V::get, "/api/agent/sites", access::agent, [&c](call& k) { return k.ok(c.list_sites(*k.agent)); });
-    add(V::get, "/api/agent/sites/{}", access::agent, [&c](call& k) { return k.ok(c.site(*k.agent, k.params[0])); });
+    add(V::get, "/api/agent/sites/{}", access::agent,
+        [&c](call& k) { return k.ok(c.site(*k.agent, k.params[0])); });
     add(V::put, "/api/agent/sites/{}", access::agent,
         [&c](call& k) { return k.ok(c.upsert_site(*k.agent, k.params[0], k.body())); });
     add(V::delete_, "/api/agent/sites/{}", access::agent, [&c](call& k) {
@@ -150,7 +160,8 @@ rest_api::rest_api(chat::chat_service& chat) : m_chat(chat) {
         return k.no_content();
     });
 
-    add(V::get, "/api/agent/blacklist", access::agent, [&c](call& k) { return k.ok(c.list_blacklist(*k.agent)); });
+    add(V::get, "/api/agent/blacklist", access::agent,
+        [&c](call& k) { return k.ok(c.list_blacklist(*k.agent)); });
     add(V::post, "/api/agent/blacklist", access::agent,
         [&c](call& k) { return k.created(c.add_blacklist(*k.agent, k.body())); });
     add(V::delete_, "/api/agent/blacklist/{}", access::agent, [&c](call& k) {
@@ -161,20 +172,23 @@ rest_api::rest_api(chat::chat_service& chat) : m_chat(chat) {
     add(V::get, "/api/workspace", access::agent, [&c](call& k) { return k.ok(c.workspace(*k.agent)); });
     add(V::put, "/api/workspace", access::agent,
         [&c](call& k) { return k.ok(c.update_workspace(*k.agent, k.body())); });
-    add(V::get, "/api/agent/settings/hours", access::agent, [&c](call& k) { return k.ok(c.business_hours(*k.agent)); });
+    add(V::get, "/api/agent/settings/hours", access::agent,
+        [&c](call& k) { return k.ok(c.business_hours(*k.agent)); });
     add(V::put, "/api/agent/settings/hours", access::agent,
         [&c](call& k) { return k.ok(c.update_business_hours(*k.agent, k.body())); });
 
     add(V::get, "/api/widget/config", access::anyone, [&c](call& k) {
         auto key = k.target.query.find("licenseKey");
-        if (key == k.target.query.end() || key->second.empty()) throw chat::bad_request("'licenseKey'가 필요합니다");
+        if (key == k.target.query.end() || key->second.empty())
+            throw chat::bad_request("'licenseKey'가 필요합니다");
         return k.ok(c.widget_config(key->second, k.origin()));
     });
     add(V::post, "/api/widget/visitors", access::anyone,
         [&c](call& k) { return k.created(c.start_visitor(k.body(), k.origin())); });
     add(V::post, "/api/widget/messages", access::visitor,
         [&c](call& k) { return k.created(c.visitor_post_message(*k.visitor, k.body(), k.origin())); });
-    add(V::get, "/api/widget/messages", access::visitor, [&c](call& k) { return k.ok(c.visitor_messages(*k.visitor)); });
+    add(V::get, "/api/widget/messages", access::visitor,
+        [&c](call& k) { return k.ok(c.visitor_messages(*k.visitor)); });
     add(V::put, "/api/widget/draft", access::visitor, [&c](call& k) {
         c.visitor_draft(*k.visitor, k.body());
         return k.no_content();
@@ -189,31 +203,36 @@ rest_api::rest_api(chat::chat_service& chat) : m_chat(chat) {
     });
 }
 
-app_response rest_api::handle(const app_request& req, const net::request_context& context, const target_parts& target) {
+app_response rest_api::handle(const app_request& req, const net::request_context& context,
+                              const target_parts& target) {
     app_response res;
     try {
         res = dispatch(req, context, target);
     } catch (const api_error& e) {
         res = error_response(req, static_cast<http::status>(e.status), e.what());
     } catch (const std::exception& e) {
-        std::cerr << "telvy-server: " << req.method_string() << " /" << (target.segments.empty() ? "" : target.segments[0]) << "/... failed: "
-                  << e.what() << '\n';
+        std::cerr << "telvy-server: " << req.method_string() << " /"
+                  << (target.segments.empty() ? "" : target.segments[0]) << "/... failed: " << e.what()
+                  << '\n';
         res = error_response(req, http::status::internal_server_error, "서버 오류가 발생했습니다");
     }
-    if (is_widget_path(target)) allow_cross_origin(req, res);
+    if (is_widget_path(target))
+        allow_cross_origin(req, res);
     return res;
 }
 
 app_response rest_api::dispatch(const app_request& req, const net::request_context& context,
                                 const target_parts& target) {
-    if (req.method() == http::verb::options && is_widget_path(target)) return empty_response(req, http::status::no_content);
+    if (req.method() == http::verb::options && is_widget_path(target))
+        return empty_response(req, http::status::no_content);
     if (req.body().size() > max_body_bytes)
         return error_response(req, http::status::payload_too_large, "요청 본문이 너무 큽니다");
     call k{req, context, target, {}, std::nullopt, std::nullopt};
     const route* found = nullptr;
     std::string allowed;
     for (const auto& r : m_routes) {
-        if (!matches(r.pattern, target.segments, k.params)) continue;
+        if (!matches(r.pattern, target.segments, k.params))
+            continue;
         allowed += (allowed.empty() ? "" : ", ") + std::string(http::to_string(r.method));
         if (r.method == req.method()) {
             found = &r;
@@ -221,17 +240,20 @@ app_response rest_api::dispatch(const app_request& req, const net::request_conte
         }
     }
     if (!found) {
-        if (allowed.empty()) return error_response(req, http::status::not_found, "찾을 수 없는 API입니다");
+        if (allowed.empty())
+            return error_response(req, http::status::not_found, "찾을 수 없는 API입니다");
         auto res = error_response(req, http::status::method_not_allowed, "허용되지 않는 메서드입니다");
         res.set(http::field::allow, allowed);
         return res;
     }
     if (found->who == access::agent) {
         k.agent = m_chat.agent_by_token(bearer_token(req));
-        if (!k.agent) throw chat::unauthorized();
+        if (!k.agent)
+            throw chat::unauthorized();
     } else if (found->who == access::visitor) {
         k.visitor = m_chat.visitor_by_token(bearer_token(req));
-        if (!k.visitor) throw chat::unauthorized();
+        if (!k.visitor)
+            throw chat::unauthorized();
     }
     return found->run(k);
 }

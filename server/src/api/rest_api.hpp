@@ -8,9 +8,10 @@
 namespace telvy::api {
 
 class rest_api {
-public:
+  public:
     explicit rest_api(chat::chat_service& chat);
-    app_response handle(const app_request& req, const net::request_context& context, const target_parts& target);
+    app_response handle(const app_request& req, const net::request_context& context,
+                        const target_parts& target);
 
     struct call;
     enum class access { anyone, agent, visitor };
@@ -21,8 +22,9 @@ public:
         std::function<app_response(call&)> run;
     };
 
-private:
-    app_response dispatch(const app_request& req, const net::request_context& context, const target_parts& target);
+  private:
+    app_response dispatch(const app_request& req, const net::request_context& context,
+                          const target_parts& target);
 
     chat::chat_service& m_chat;
     std::vector<route> m_routes;

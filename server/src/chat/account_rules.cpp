@@ -18,8 +18,10 @@ std::string valid_password(const nlohmann::json& body, bool required) {
     auto password = required ? required_string(body, "password", 1024)
                              : optional_string(body, "password", 1024).value_or("");
     std::size_t characters = 0;
-    for (unsigned char c : password) characters += (c & 0xC0) != 0x80;
-    if ((required || !password.empty()) && characters < 8) throw bad_request("비밀번호는 8자 이상이어야 합니다");
+    for (unsigned char c : password)
+        characters += (c & 0xC0) != 0x80;
+    if ((required || !password.empty()) && characters < 8)
+        throw bad_request("비밀번호는 8자 이상이어야 합니다");
     return password;
 }
 

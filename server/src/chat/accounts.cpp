@@ -17,9 +17,11 @@ std::string slug_base(const std::string& name) {
             slug += c;
         else if (!slug.empty() && slug.back() != '-')
             slug += '-';
-        if (slug.size() >= 40) break;
+        if (slug.size() >= 40)
+            break;
     }
-    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    while (!slug.empty() && slug.back() == '-')
+        slug.pop_back();
     return slug.empty() ? "workspace" : slug;
 }
 } // namespace
@@ -29,8 +31,8 @@ chat_service::chat_service(db::database& db, event_sink& events, clock_fn now)
 
 std::string chat_service::issue_agent_token(const std::string& agent_id) {
     auto token = new_token("tva_");
-    m_db.run("INSERT INTO agent_tokens (token_hash, agent_id, created_at) VALUES (?, ?, ?)", token_digest(token),
-             agent_id, now());
+    m_db.run("INSERT INTO agent_tokens (token_hash, agent_id, created_at) VALUES (?, ?, ?)",
+             token_digest(token), agent_id, now());
     return token;
 }
 
@@ -43,7 +45,8 @@ chat_service::new_workspace chat_service::create_workspace(const std::string& wo
         throw conflict("이미 등록된 이메일입니다");
     auto base = wanted_slug.value_or(slug_base(workspace_name));
     auto slug = base;
-    for (int n = 2; (!wanted_slug && slug == "demo") || m_db.query("SELECT 1 FROM workspaces WHERE slug = ?", slug).step();
+    for (int n = 2; (!wanted_slug && slug == "demo") ||
+                    m_db.query("SELECT 1 FROM workspaces WHERE slug = ?", slug).step();
          ++n)
         slug = base + "-" + std::to_string(n);
 
@@ -54,21 +57,26 @@ chat_service::new_workspace chat_service::create_workspace(const std::string& wo
     m_db.run("INSERT INTO workspaces (id, name, slug, plan, owner_email, business_hours, created_at) "
              "VALUES (?, ?, ?, 'free', ?, ?, ?)",
              made.workspace_id, workspace_name, slug, owner_email, default_business_hours().dump(), t);
-    m_db.run("INSERT INTO sites (workspace_id, id, name, license_key, allowed_origins, widget, bot, created_at) "
-             "VALUES (?, 'default', ?, ?, '[]', ?, ?, ?)",
-             made.workspace_id, workspace_name, made.license_key,
-             json{{"primaryColor", "#5b3df5"}, {"position", "br"}, {"bubbleIcon", "💬"},
-                  {"greetingTitle", workspace_name}, {"greetingSubtitle", "무엇을 도와드릴까요?"}}
-                 .dump(),
-             json{{"greetingMessage", "안녕하세요! 무엇을 도와드릴까요?"},
-                  {"afterHoursMessage", ""},
-                  {"prechat", {{"enabled", false}, {"intro", ""}, {"submitLabel", ""}, {"fields", json::array()}}},
-                  {"faq", json::array()}}
-                 .dump(),
-             t);
-    m_db.run("INSERT INTO agents (id, workspace_id, email, name, password_hash, max_concurrent, allowed_site_ids, "
-             "created_at) VALUES (?, ?, ?, ?, ?, 5, '[]', ?)",
-             made.agent_id, made.workspace_id, owner_email, owner_name, hash, t);
+    m_db.run(
+        "INSERT INTO sites (workspace_id, id, name, license_key, allowed_origins, widget, bot, created_at) "
+        "VALUES (?, 'default', ?, ?, '[]', ?, ?, ?)",
+        made.workspace_id, workspace_name, made.license_key,
+        json{{"primaryColor", "#5b3df5"},
+             {"position", "br"},
+             {"bubbleIcon", "💬"},
+             {"greetingTitle", workspace_name},
+             {"greetingSubtitle", "무엇을 도와드릴까요?"}}
+            .dump(),
+        json{{"greetingMessage", "안녕하세요! 무엇을 도와드릴까요?"},
+             {"afterHoursMessage", ""},
+             {"prechat", {{"enabled", false}, {"intro", ""}, {"submitLabel", ""}, {"fields", json::array()}}},
+             {"faq", json::array()}}
+            .dump(),
+        t);
+    m_db.run(
+        "INSERT INTO agents (id, workspace_id, email, name, password_hash, max_concurrent, allowed_site_ids, "
+        "created_at) VALUES (?, ?, ?, ?, ?, 5, '[]', ?)",
+        made.agent_id, made.workspace_id, owner_email, owner_name, hash, t);
     tx.commit();
     return made;
 }
@@ -79,7 +87,8 @@ json chat_service::signup(const json& body) {
     auto password = valid_password(body, true);
     auto workspace_name = required_text(body, "workspaceName", 100);
     auto name = trim(optional_string(body, "name", 100).value_or(""));
-    if (name.empty()) name = email;
+    if (name.empty())
+        name = email;
     auto made = create_workspace(workspace_name, email, name, password);
     return {{"token", issue_agent_token(made.agent_id)},
             {"agentId", made.agent_id},
@@ -100,35 +109,42 @@ json chat_service::login(const json& body) {
 }
 
 std::optional<agent_session> chat_service::agent_by_token(const std::string& token) {
-    if (token.empty()) return std::nullopt;
+    if (token.empty())
+        return std::nullopt;
     auto digest = token_digest(token);
     auto st = m_db.query("SELECT a.workspace_id, a.id, a.name, a.allowed_site_ids FROM agent_tokens t "
                          "JOIN agents a ON a.id = t.agent_id WHERE t.token_hash = ?",
                          digest);
-    if (!st.step()) return std::nullopt;
+    if (!st.step())
+        return std::nullopt;
     return agent_session{st.text(0), st.text(1), st.text(2), digest,
                          json::parse(st.text(3)).get<std::vector<std::string>>()};
 }
 
 std::optional<visitor_session> chat_service::visitor_by_token(const std::string& token) {
-    if (token.empty()) return std::nullopt;
+    if (token.empty())
+        return std::nullopt;
     auto st = m_db.query("SELECT v.workspace_id, v.site_id, v.id FROM visitor_tokens t "
                          "JOIN visitors v ON v.id = t.visitor_id WHERE t.token_hash = ?",
                          token_digest(token));
-    if (!st.step()) return std::nullopt;
+    if (!st.step())
+        return std::nullopt;
     return visitor_session{st.text(0), st.text(1), st.text(2)};
 }
 
 std::optional<agent_session> chat_service::agent_by_id(const std::string& agent_id) {
-    auto st = m_db.query("SELECT workspace_id, id, name, allowed_site_ids FROM agents WHERE id = ?", agent_id);
-    if (!st.step()) return std::nullopt;
+    auto st =
+        m_db.query("SELECT workspace_id, id, name, allowed_site_ids FROM agents WHERE id = ?", agent_id);
+    if (!st.step())
+        return std::nullopt;
     return agent_session{st.text(0), st.text(1), st.text(2), "",
                          json::parse(st.text(3)).get<std::vector<std::string>>()};
 }
 
 std::optional<visitor_session> chat_service::visitor_by_id(const std::string& visitor_id) {
     auto st = m_db.query("SELECT workspace_id, site_id, id FROM visitors WHERE id = ?", visitor_id);
-    if (!st.step()) return std::nullopt;
+    if (!st.step())
+        return std::nullopt;
     return visitor_session{st.text(0), st.text(1), st.text(2)};
 }
 

@@ -8,9 +8,12 @@ namespace telvy::chat {
 
 namespace {
 json entry_record(db::statement& st) {
-    json entry = {{"id", st.text(0)}, {"kind", st.text(1)}, {"value", st.text(2)},
+    json entry = {{"id", st.text(0)},
+                  {"kind", st.text(1)},
+                  {"value", st.text(2)},
                   {"createdAt", format_timestamp(st.integer(4))}};
-    if (auto reason = st.optional_text(3)) entry["reason"] = *reason;
+    if (auto reason = st.optional_text(3))
+        entry["reason"] = *reason;
     return entry;
 }
 constexpr const char* entry_columns = "id, kind, value, reason, created_at";
@@ -21,7 +24,8 @@ json chat_service::list_blacklist(const agent_session& who) {
                              " FROM blacklist WHERE workspace_id = ? ORDER BY created_at DESC, id",
                          who.workspace_id);
     json entries = json::array();
-    while (st.step()) entries.push_back(entry_record(st));
+    while (st.step())
+        entries.push_back(entry_record(st));
     return entries;
 }
 
@@ -37,9 +41,10 @@ json chat_service::add_blacklist(const agent_session& who, const json& body) {
             .step())
         throw conflict("이미 차단 목록에 있습니다");
     auto id = new_id("bl_");
-    m_db.run("INSERT INTO blacklist (id, workspace_id, kind, value, reason, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-             id, who.workspace_id, kind, value, reason.empty() ? std::nullopt : std::optional<std::string>(reason),
-             now());
+    m_db.run(
+        "INSERT INTO blacklist (id, workspace_id, kind, value, reason, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+        id, who.workspace_id, kind, value, reason.empty() ? std::nullopt : std::optional<std::string>(reason),
+        now());
     auto st = m_db.query(std::string("SELECT ") + entry_columns + " FROM blacklist WHERE id = ?", id);
     st.step();
     return entry_record(st);

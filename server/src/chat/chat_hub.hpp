@@ -7,7 +7,7 @@
 namespace telvy::chat {
 
 class chat_hub : public hub::hub_service {
-public:
+  public:
     chat_hub(chat_service& chat, connection_registry& connections);
 
     std::optional<hub::principal> authenticate(const std::string& access_token) override;
@@ -16,7 +16,7 @@ public:
     hub::invocation_result invoke(const hub::connection_id& id, const std::string& target,
                                   const nlohmann::json& arguments) override;
 
-private:
+  private:
     chat_service& m_chat;
     connection_registry& m_connections;
 };

@@ -29,7 +29,7 @@ struct send_rejected {
 using send_outcome = std::variant<json, send_rejected>;
 
 class chat_service {
-public:
+  public:
     chat_service(db::database& db, event_sink& events, clock_fn now = system_now);
 
     // Accounts
@@ -44,7 +44,8 @@ public:
     json list_conversations(const agent_session& who, std::optional<micros> before, int limit);
     json conversation_detail(const agent_session& who, const std::string& id);
     json claim(const agent_session& who, const std::string& id);
-    send_outcome agent_send(const agent_session& who, const std::string& conversation_id, const std::string& text);
+    send_outcome agent_send(const agent_session& who, const std::string& conversation_id,
+                            const std::string& text);
     void close_conversation(const agent_session& who, const std::string& id);
     void agent_typing(const agent_session& who, const std::string& conversation_id, bool is_typing);
     json visitor_detail(const agent_session& who, const std::string& visitor_id);
@@ -95,7 +96,7 @@ public:
     // A stored conversation (defined in conversation_row.hpp).
     struct conversation_row;
 
-private:
+  private:
     std::optional<conversation_row> find_conversation(const std::string& workspace_id, const std::string& id);
     conversation_row visible_conversation(const agent_session& who, const std::string& id);
     json list_item(const conversation_row& row);

@@ -1,5 +1,6 @@
 #pragma once
-// One conversation as stored, with its visitor's name and number; shared by the conversation and visitor code.
+// One conversation as stored, with its visitor's name and number; shared by the conversation and visitor
+// code.
 #include "chat/chat_service.hpp"
 
 namespace telvy::chat {
@@ -27,12 +28,15 @@ inline const std::string closed = "Closed";
 
 // The columns that make a conversation_row, in order, over `conversations c JOIN visitors v`.
 inline constexpr const char* conversation_columns =
-    "c.id, c.workspace_id, c.site_id, c.visitor_id, c.status, c.assigned_agent_id, c.started_at, c.closed_at, "
+    "c.id, c.workspace_id, c.site_id, c.visitor_id, c.status, c.assigned_agent_id, c.started_at, "
+    "c.closed_at, "
     "c.last_message_at, c.last_message, c.last_message_sender, c.message_count, v.name, v.number";
 
 chat_service::conversation_row read_conversation_row(const db::statement& st);
 
-json message_record(const db::statement& st); // columns: id, conversation_id, sender_type, sender_id, sender_name, body, created_at
-inline constexpr const char* message_columns = "id, conversation_id, sender_type, sender_id, sender_name, body, created_at";
+json message_record(const db::statement& st); // columns: id, conversation_id, sender_type, sender_id,
+                                              // sender_name, body, created_at
+inline constexpr const char* message_columns =
+    "id, conversation_id, sender_type, sender_id, sender_name, body, created_at";
 
 } // namespace telvy::chat

@@ -9,11 +9,11 @@
 namespace telvy::chat {
 
 class event_sink {
-public:
+  public:
     virtual ~event_sink() = default;
     // To every connected agent of the workspace who may serve the site.
-    virtual void to_agents(const std::string& workspace_id, const std::string& site_id, const std::string& target,
-                           const nlohmann::json& argument) = 0;
+    virtual void to_agents(const std::string& workspace_id, const std::string& site_id,
+                           const std::string& target, const nlohmann::json& argument) = 0;
     // To every connection of the visitor.
     virtual void to_visitor(const std::string& visitor_id, const std::string& target,
                             const nlohmann::json& argument) = 0;

@@ -17,7 +17,8 @@ std::string required_string(const json& object, const char* name, std::size_t ma
 // Present, a string, and not blank; trimmed.
 std::string required_text(const json& object, const char* name, std::size_t max_length = 4000);
 // Absent or null yields nullopt.
-std::optional<std::string> optional_string(const json& object, const char* name, std::size_t max_length = 4000);
+std::optional<std::string> optional_string(const json& object, const char* name,
+                                           std::size_t max_length = 4000);
 std::optional<bool> optional_bool(const json& object, const char* name);
 bool required_bool(const json& object, const char* name);
 std::optional<std::int64_t> optional_integer(const json& object, const char* name);

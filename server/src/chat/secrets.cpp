@@ -19,7 +19,8 @@ std::string random_hex(std::size_t bytes) {
 } // namespace
 
 void init_secrets() {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium failed to initialise");
 }
 
 std::string hash_password(std::string_view password) {
@@ -51,15 +52,20 @@ std::string token_digest(std::string_view token) {
     return hex;
 }
 
-std::string new_id(std::string_view prefix) { return std::string(prefix) + random_hex(16); }
+std::string new_id(std::string_view prefix) {
+    return std::string(prefix) + random_hex(16);
+}
 
-std::string new_license_key() { return "tvk_" + random_hex(20); }
+std::string new_license_key() {
+    return "tvk_" + random_hex(20);
+}
 
 std::string new_password() {
     static constexpr char alphabet[] = "abcdefghjkmnpqrstuvwxyzACDEFGHJKLMNPQRSTUVWXYZ23456789";
     std::string out;
     for (int i = 0; i < 16; ++i) {
-        if (i && i % 4 == 0) out += '-';
+        if (i && i % 4 == 0)
+            out += '-';
         out += alphabet[randombytes_uniform(sizeof alphabet - 1)];
     }
     return out;

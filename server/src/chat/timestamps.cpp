@@ -9,7 +9,9 @@ namespace telvy::chat {
 
 using namespace std::chrono;
 
-micros system_now() { return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count(); }
+micros system_now() {
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 std::string format_timestamp(micros t) {
     return date::format("%FT%TZ", sys_time<microseconds>(microseconds(t)));
@@ -17,10 +19,12 @@ std::string format_timestamp(micros t) {
 
 namespace {
 bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
-    if (at + n > s.size()) return false;
+    if (at + n > s.size())
+        return false;
     out = 0;
     for (std::size_t i = at; i < at + n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
+        if (s[i] < '0' || s[i] > '9')
+            return false;
         out = out * 10 + (s[i] - '0');
     }
     return true;
@@ -34,7 +38,8 @@ std::optional<micros> parse_timestamp(std::string_view s) {
         !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se))
         return std::nullopt;
     auto ymd = date::year(y) / date::month(static_cast<unsigned>(mo)) / date::day(static_cast<unsigned>(d));
-    if (!ymd.ok() || h > 23 || mi > 59 || se > 60) return std::nullopt;
+    if (!ymd.ok() || h > 23 || mi > 59 || se > 60)
+        return std::nullopt;
     std::size_t at = 19;
     micros fraction = 0;
     if (at < s.size() && s[at] == '.') {
@@ -47,8 +52,10 @@ std::optional<micros> parse_timestamp(std::string_view s) {
             }
             ++at;
         }
-        if (places == 0) return std::nullopt;
-        for (; places < 6; ++places) fraction *= 10;
+        if (places == 0)
+            return std::nullopt;
+        for (; places < 6; ++places)
+            fraction *= 10;
     }
     micros offset = 0;
     if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) {
@@ -60,7 +67,8 @@ std::optional<micros> parse_timestamp(std::string_view s) {
         offset = (s[at] == '+' ? 1 : -1) * (oh * 3600LL + om * 60LL) * 1'000'000LL;
         at += 6;
     }
-    if (at != s.size()) return std::nullopt;
+    if (at != s.size())
+        return std::nullopt;
     auto day = date::sys_days(ymd).time_since_epoch();
     micros t = duration_cast<microseconds>(day).count() + (h * 3600LL + mi * 60LL + se) * 1'000'000LL;
     return t + fraction - offset;

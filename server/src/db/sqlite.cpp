@@ -13,14 +13,17 @@ statement::statement(sqlite3* db, std::string_view sql) : m_db(db) {
         fail(db, "prepare");
 }
 
-statement::~statement() { sqlite3_finalize(m_stmt); }
+statement::~statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 statement::statement(statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
     other.m_stmt = nullptr;
 }
 
 void statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) fail(m_db, "bind");
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        fail(m_db, "bind");
 }
 
 void statement::bind(int index, std::string_view value) {
@@ -30,7 +33,8 @@ void statement::bind(int index, std::string_view value) {
 }
 
 void statement::bind(int index, std::nullptr_t) {
-    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) fail(m_db, "bind");
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+        fail(m_db, "bind");
 }
 
 void statement::bind(int index, const std::optional<std::string>& value) {
@@ -42,14 +46,20 @@ void statement::bind(int index, const std::optional<std::string>& value) {
 
 bool statement::step() {
     int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     fail(m_db, "step");
 }
 
-bool statement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool statement::is_null(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
-std::int64_t statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+std::int64_t statement::integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 std::string statement::text(int column) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -57,7 +67,8 @@ std::string statement::text(int column) const {
 }
 
 std::optional<std::string> statement::optional_text(int column) const {
-    if (is_null(column)) return std::nullopt;
+    if (is_null(column))
+        return std::nullopt;
     return text(column);
 }
 
@@ -72,7 +83,9 @@ database::database(const std::string& path) {
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-database::~database() { sqlite3_close(m_db); }
+database::~database() {
+    sqlite3_close(m_db);
+}
 
 void database::exec(std::string_view sql) {
     std::string text(sql);
@@ -84,7 +97,9 @@ void database::exec(std::string_view sql) {
     }
 }
 
-transaction::transaction(database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+transaction::transaction(database& db) : m_db(db) {
+    m_db.exec("BEGIN IMMEDIATE");
+}
 
 transaction::~transaction() {
     if (!m_done) {

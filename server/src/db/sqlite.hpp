@@ -15,7 +15,7 @@ struct sqlite_error : std::runtime_error {
 };
 
 class statement {
-public:
+  public:
     statement(sqlite3* db, std::string_view sql);
     ~statement();
     statement(statement&& other) noexcept;
@@ -27,7 +27,9 @@ public:
     void bind(int index, bool value) { bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
     void bind(int index, std::string_view value);
     void bind(int index, const std::string& value) { bind(index, std::string_view(value)); }
-    void bind(int index, const char* value) { value ? bind(index, std::string_view(value)) : bind(index, nullptr); }
+    void bind(int index, const char* value) {
+        value ? bind(index, std::string_view(value)) : bind(index, nullptr);
+    }
     void bind(int index, std::nullptr_t);
     void bind(int index, const std::optional<std::string>& value);
 
@@ -44,13 +46,13 @@ public:
     std::string text(int column) const;
     std::optional<std::string> optional_text(int column) const;
 
-private:
+  private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
 class database {
-public:
+  public:
     // Opens (creating if needed) the file, or an in-memory database for ":memory:".
     explicit database(const std::string& path);
     ~database();
@@ -72,20 +74,20 @@ public:
         return sqlite3_changes(m_db);
     }
 
-private:
+  private:
     sqlite3* m_db = nullptr;
 };
 
 // Commits at commit(); rolls back when destroyed without it.
 class transaction {
-public:
+  public:
     explicit transaction(database& db);
     ~transaction();
     transaction(const transaction&) = delete;
     transaction& operator=(const transaction&) = delete;
     void commit();
 
-private:
+  private:
     database& m_db;
     bool m_done = false;
 };

@@ -33,8 +33,8 @@ std::string content_type_for(std::string_view file_name) {
     if (dot != std::string_view::npos) {
         auto ext = file_name.substr(dot);
         for (const auto& [known, type] : types)
-            if (ext.size() == known.size() &&
-                std::equal(ext.begin(), ext.end(), known.begin(), [](char a, char b) { return (a | 0x20) == b; }))
+            if (ext.size() == known.size() && std::equal(ext.begin(), ext.end(), known.begin(),
+                                                         [](char a, char b) { return (a | 0x20) == b; }))
                 return std::string(type);
     }
     return "application/octet-stream";

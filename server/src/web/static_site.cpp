@@ -13,8 +13,8 @@ using api::app_request;
 using api::app_response;
 
 namespace {
-app_response body_response(const app_request& req, http::status status, std::string content_type, std::string body,
-                           std::string_view cache_control) {
+app_response body_response(const app_request& req, http::status status, std::string content_type,
+                           std::string body, std::string_view cache_control) {
     app_response res{status, req.version()};
     res.keep_alive(req.keep_alive());
     res.set(http::field::content_type, content_type);
@@ -49,26 +49,39 @@ std::string asset(const std::string& name) {
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
 bool safe_segment(const std::string& segment) {
-    return segment != "." && segment != ".." && segment.find_first_of(std::string("\\\0", 2)) == std::string::npos;
+    return segment != "." && segment != ".." &&
+           segment.find_first_of(std::string("\\\0", 2)) == std::string::npos;
 }
 
 std::string html_escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -81,7 +94,8 @@ void replace_all(std::string& text, std::string_view from, const std::string& to
 } // namespace
 
 static_site::static_site(db::database& db, std::optional<std::filesystem::path> console_dir) : m_db(db) {
-    if (console_dir) m_console_dir = std::filesystem::weakly_canonical(*console_dir);
+    if (console_dir)
+        m_console_dir = std::filesystem::weakly_canonical(*console_dir);
 }
 
 app_response static_site::handle(const app_request& req, const api::target_parts& target) {
@@ -93,14 +107,17 @@ app_response static_site::handle(const app_request& req, const api::target_parts
     const auto& s = target.segments;
     std::string_view path(req.target().data(), req.target().size());
     path = path.substr(0, path.find('?'));
-    if (s.empty()) return redirect(req, "/console/");
+    if (s.empty())
+        return redirect(req, "/console/");
     if (s.size() == 1 && s[0] == "favicon.ico")
-        return body_response(req, http::status::ok, "image/x-icon", asset("favicon.ico"), "public, max-age=86400");
+        return body_response(req, http::status::ok, "image/x-icon", asset("favicon.ico"),
+                             "public, max-age=86400");
     if (s.size() == 1 && s[0] == "widget.js")
         return body_response(req, http::status::ok, "text/javascript; charset=utf-8", asset("widget.js"),
                              "public, max-age=300");
     if (s[0] == "demo" && s.size() == 1) {
-        if (!path.ends_with("/")) return redirect(req, "/demo/");
+        if (!path.ends_with("/"))
+            return redirect(req, "/demo/");
         return demo_page(req);
     }
     if (s[0] == "console") {
@@ -113,8 +130,9 @@ app_response static_site::handle(const app_request& req, const api::target_parts
 
 app_response static_site::console_file(const app_request& req, const std::vector<std::string>& segments) {
     if (!m_console_dir)
-        return text_page(req, http::status::not_found,
-                         "The console is not served: start telvy-server with --console DIR (the console build).");
+        return text_page(
+            req, http::status::not_found,
+            "The console is not served: start telvy-server with --console DIR (the console build).");
     std::filesystem::path path = *m_console_dir;
     bool safe = true;
     for (const auto& segment : segments) {
@@ -124,23 +142,26 @@ app_response static_site::console_file(const app_request& req, const std::vector
     std::error_code ec;
     if (safe && !segments.empty() && std::filesystem::is_regular_file(path, ec)) {
         auto resolved = std::filesystem::weakly_canonical(path, ec);
-        auto [root_end, inside] = std::mismatch(m_console_dir->begin(), m_console_dir->end(), resolved.begin(),
-                                                resolved.end());
+        auto [root_end, inside] =
+            std::mismatch(m_console_dir->begin(), m_console_dir->end(), resolved.begin(), resolved.end());
         if (!ec && root_end == m_console_dir->end())
             if (auto body = read_file(resolved)) {
                 bool hashed = segments.size() > 1 && segments[0] == "assets";
                 return body_response(req, http::status::ok, content_type_for(resolved.filename().string()),
-                                     std::move(*body), hashed ? "public, max-age=31536000, immutable" : "no-cache");
+                                     std::move(*body),
+                                     hashed ? "public, max-age=31536000, immutable" : "no-cache");
             }
     }
     auto index = read_file(*m_console_dir / "index.html");
-    if (!index) return text_page(req, http::status::not_found, "The console build has no index.html.");
+    if (!index)
+        return text_page(req, http::status::not_found, "The console build has no index.html.");
     return body_response(req, http::status::ok, "text/html; charset=utf-8", std::move(*index), "no-cache");
 }
 
 app_response static_site::demo_page(const app_request& req) {
-    auto st = m_db.query("SELECT w.name, s.license_key FROM sites s JOIN workspaces w ON w.id = s.workspace_id "
-                         "WHERE w.slug = 'demo' AND s.id = 'default'");
+    auto st =
+        m_db.query("SELECT w.name, s.license_key FROM sites s JOIN workspaces w ON w.id = s.workspace_id "
+                   "WHERE w.slug = 'demo' AND s.id = 'default'");
     if (!st.step())
         return text_page(req, http::status::not_found,
                          "No demo workspace here: start telvy-server with --demo to create one.");

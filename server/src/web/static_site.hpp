@@ -10,11 +10,11 @@
 namespace telvy::web {
 
 class static_site {
-public:
+  public:
     static_site(db::database& db, std::optional<std::filesystem::path> console_dir);
     api::app_response handle(const api::app_request& req, const api::target_parts& target);
 
-private:
+  private:
     api::app_response console_file(const api::app_request& req, const std::vector<std::string>& segments);
     api::app_response demo_page(const api::app_request& req);
 

@@ -5,15 +5,22 @@ namespace telvy::test {
 namespace {
 
 class chat_events : public server_fixture {
-protected:
+  protected:
     void SetUp() override {
         owner = signup("owner@acme.test");
         call("PUT", "/api/agent/sites/blog", json{{"name", "Blog"}}, owner.token);
-        blog_key = call("GET", "/api/agent/sites/blog", std::nullopt, owner.token).body["licenseKey"].get<std::string>();
+        blog_key = call("GET", "/api/agent/sites/blog", std::nullopt, owner.token)
+                       .body["licenseKey"]
+                       .get<std::string>();
         call("POST", "/api/agent/agents",
-             json{{"email", "lim@acme.test"}, {"name", "Lim"}, {"password", "lim-secret"}, {"allowedSiteIds", {"blog"}}},
+             json{{"email", "lim@acme.test"},
+                  {"name", "Lim"},
+                  {"password", "lim-secret"},
+                  {"allowedSiteIds", {"blog"}}},
              owner.token);
-        lim = call("POST", "/api/auth/login", json{{"email", "lim@acme.test"}, {"password", "lim-secret"}}).body["token"].get<std::string>();
+        lim = call("POST", "/api/auth/login", json{{"email", "lim@acme.test"}, {"password", "lim-secret"}})
+                  .body["token"]
+                  .get<std::string>();
         other = signup("other@other.test", "Other");
         connect("owner", owner.token);
         connect("lim", lim);
@@ -54,7 +61,8 @@ TEST_F(chat_events, agent_methods_echo_reject_and_close) {
     EXPECT_EQ(echoed["body"], "Hello there");
     EXPECT_EQ(sender.received("owner", "MessageReceived").back()[0], echoed);
     EXPECT_EQ(sender.received("visitor", "MessageReceived").back()[0], echoed);
-    EXPECT_EQ(call("GET", "/api/agent/conversations/" + conversation, std::nullopt, lim).body["conversation"]["status"],
+    EXPECT_EQ(call("GET", "/api/agent/conversations/" + conversation, std::nullopt, lim)
+                  .body["conversation"]["status"],
               "Active");
 
     ASSERT_TRUE(hub.invoke("lim", "Typing", json::array({conversation, true})).ok);
@@ -88,7 +96,8 @@ TEST_F(chat_events, refused_invocations) {
     EXPECT_FALSE(hub.invoke("owner", "Explode", json::array()).ok);
     EXPECT_FALSE(hub.invoke("visitor", "SendMessage", json::array({conversation, "hi"})).ok);
     EXPECT_FALSE(hub.invoke("never-connected", "Typing", json::array({conversation, true})).ok);
-    EXPECT_EQ(call("GET", "/api/agent/conversations/" + conversation, std::nullopt, owner.token).body["conversation"]["status"],
+    EXPECT_EQ(call("GET", "/api/agent/conversations/" + conversation, std::nullopt, owner.token)
+                  .body["conversation"]["status"],
               "Queued");
     EXPECT_FALSE(hub.authenticate("garbage"));
 }
@@ -98,13 +107,18 @@ TEST_F(chat_events, drafts_typing_and_visitor_updates_reach_agents) {
     auto conversation = visitor_says(v, "hi");
     EXPECT_EQ(call("PUT", "/api/widget/draft", json{{"body", "I am wri"}}, v.token).status, 204);
     EXPECT_EQ(call("PUT", "/api/widget/typing", json{{"isTyping", true}}, v.token).status, 204);
-    EXPECT_EQ(call("PUT", "/api/widget/visitor", json{{"name", "Kim"}, {"currentUrl", "https://s.test/b"}}, v.token).status,
-              204);
+    EXPECT_EQ(
+        call("PUT", "/api/widget/visitor", json{{"name", "Kim"}, {"currentUrl", "https://s.test/b"}}, v.token)
+            .status,
+        204);
     auto draft = sender.received("owner", "Draft").back()[0];
     EXPECT_EQ(draft["conversationId"], conversation);
     EXPECT_EQ(draft["body"], "I am wri");
     auto typing = sender.received("owner", "Typing").back()[0];
-    EXPECT_EQ(typing, (json{{"conversationId", conversation}, {"visitorId", v.id}, {"who", "visitor"}, {"isTyping", true}}));
+    EXPECT_EQ(
+        typing,
+        (json{
+            {"conversationId", conversation}, {"visitorId", v.id}, {"who", "visitor"}, {"isTyping", true}}));
     EXPECT_EQ(sender.received("owner", "VisitorUpdated").back()[0]["visitorId"], v.id);
     EXPECT_EQ(sender.received("owner", "ConversationUpdated").back()[0]["visitorName"], "Kim");
     EXPECT_TRUE(sender.received("other", "Draft").empty());
@@ -113,9 +127,10 @@ TEST_F(chat_events, drafts_typing_and_visitor_updates_reach_agents) {
 TEST_F(chat_events, a_removed_or_narrowed_agent_stops_receiving) {
     std::string lim_id;
     for (const auto& agent : call("GET", "/api/agent/agents", std::nullopt, owner.token).body)
-        if (agent["email"] == "lim@acme.test") lim_id = agent["id"];
-    call("PUT", "/api/agent/agents/" + lim_id, json{{"email", "lim@acme.test"}, {"name", "Lim"}, {"allowedSiteIds", json::array()}},
-         owner.token);
+        if (agent["email"] == "lim@acme.test")
+            lim_id = agent["id"];
+    call("PUT", "/api/agent/agents/" + lim_id,
+         json{{"email", "lim@acme.test"}, {"name", "Lim"}, {"allowedSiteIds", json::array()}}, owner.token);
     auto v = start_visitor(owner.license_key);
     auto conversation = visitor_says(v, "one");
     EXPECT_FALSE(sender.received("lim", "MessageReceived").empty()) << "now serves every site";

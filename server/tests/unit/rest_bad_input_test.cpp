@@ -5,12 +5,12 @@ namespace telvy::test {
 namespace {
 
 class rest_bad_input : public server_fixture {
-protected:
+  protected:
     // A fingerprint of every row the requests could change.
     std::string snapshot() {
         std::string out;
-        for (const char* table : {"workspaces", "agents", "sites", "macros", "blacklist", "notes", "conversations",
-                                  "messages", "visitors"}) {
+        for (const char* table : {"workspaces", "agents", "sites", "macros", "blacklist", "notes",
+                                  "conversations", "messages", "visitors"}) {
             auto st = db.query(std::string("SELECT group_concat(x, '|') FROM (SELECT quote(") + table +
                                ".rowid) || json_object('t', '" + table + "') AS x FROM " + table + ")");
             st.step();
@@ -47,10 +47,14 @@ TEST_F(rest_bad_input, answers_an_error_and_changes_nothing) {
         {"PUT", "/api/agent/macros/mac_unknown", R"({"shortcut":"x","body":"b"})", 404},
         {"DELETE", "/api/agent/macros/mac_unknown", nullptr, 404},
         {"POST", "/api/agent/agents", R"({"email":"new@acme.test","name":"N","password":"short"})", 400},
-        {"POST", "/api/agent/agents", R"({"email":"not-an-address","name":"N","password":"long enough"})", 400},
-        {"POST", "/api/agent/agents", R"({"email":"n@acme.test","password":"long enough","maxConcurrent":0})", 400},
-        {"POST", "/api/agent/agents", R"({"email":"n@acme.test","password":"long enough","maxConcurrent":""})", 400},
-        {"POST", "/api/agent/agents", R"({"email":"n@acme.test","password":"long enough","allowedSiteIds":["nope"]})", 400},
+        {"POST", "/api/agent/agents", R"({"email":"not-an-address","name":"N","password":"long enough"})",
+         400},
+        {"POST", "/api/agent/agents", R"({"email":"n@acme.test","password":"long enough","maxConcurrent":0})",
+         400},
+        {"POST", "/api/agent/agents",
+         R"({"email":"n@acme.test","password":"long enough","maxConcurrent":""})", 400},
+        {"POST", "/api/agent/agents",
+         R"({"email":"n@acme.test","password":"long enough","allowedSiteIds":["nope"]})", 400},
         {"POST", "/api/agent/agents", R"({"email":"owner@acme.test","password":"long enough"})", 409},
         {"PUT", "/api/agent/agents/ag_unknown", R"({"email":"x@acme.test","name":"x"})", 404},
         {"DELETE", "/api/agent/agents/ag_unknown", nullptr, 404},
@@ -60,9 +64,14 @@ TEST_F(rest_bad_input, answers_an_error_and_changes_nothing) {
         {"PUT", "/api/workspace", R"({"name":"","slug":"acme"})", 400},
         {"PUT", "/api/workspace", R"({"name":"A","slug":"Not A Slug"})", 400},
         {"PUT", "/api/workspace", R"({"name":"A","slug":"demo"})", 409},
-        {"PUT", "/api/agent/settings/hours", R"({"timeZone":"Mars/Olympus","enabled":true,"schedule":[]})", 400},
-        {"PUT", "/api/agent/settings/hours", R"({"timeZone":"UTC","enabled":true,"schedule":[{"day":7,"open":"09:00","close":"18:00","enabled":true}]})", 400},
-        {"PUT", "/api/agent/settings/hours", R"({"timeZone":"UTC","enabled":true,"schedule":[{"day":1,"open":"9am","close":"18:00","enabled":true}]})", 400},
+        {"PUT", "/api/agent/settings/hours", R"({"timeZone":"Mars/Olympus","enabled":true,"schedule":[]})",
+         400},
+        {"PUT", "/api/agent/settings/hours",
+         R"({"timeZone":"UTC","enabled":true,"schedule":[{"day":7,"open":"09:00","close":"18:00","enabled":true}]})",
+         400},
+        {"PUT", "/api/agent/settings/hours",
+         R"({"timeZone":"UTC","enabled":true,"schedule":[{"day":1,"open":"9am","close":"18:00","enabled":true}]})",
+         400},
         {"PUT", "/api/agent/sites/bad%2Fid", R"({"name":"x"})", 400},
         {"PUT", "/api/agent/sites/default", R"j({"allowedOrigins":["javascript:alert(1)"]})j", 400},
         {"PUT", "/api/agent/sites/default", R"({"widget":{"logoUrl":"https://evil.test/x.png"}})", 400},
@@ -84,9 +93,11 @@ TEST_F(rest_bad_input, answers_an_error_and_changes_nothing) {
     };
     auto before = snapshot();
     for (const auto& c : cases) {
-        auto r = call_raw(c.method, c.path, c.body ? std::optional<std::string>(c.body) : std::nullopt, owner.token);
-        EXPECT_EQ(r.status, c.status) << c.method << ' ' << c.path << ' ' << (c.body ? std::string(c.body).substr(0, 80) : "")
-                                      << " -> " << r.text.substr(0, 200);
+        auto r = call_raw(c.method, c.path, c.body ? std::optional<std::string>(c.body) : std::nullopt,
+                          owner.token);
+        EXPECT_EQ(r.status, c.status)
+            << c.method << ' ' << c.path << ' ' << (c.body ? std::string(c.body).substr(0, 80) : "") << " -> "
+            << r.text.substr(0, 200);
         EXPECT_TRUE(r.body.is_object() && r.body["error"].is_string()) << c.method << ' ' << c.path;
     }
     EXPECT_EQ(snapshot(), before);
@@ -95,20 +106,21 @@ TEST_F(rest_bad_input, answers_an_error_and_changes_nothing) {
 TEST_F(rest_bad_input, visitor_api_refusals) {
     auto owner = signup("owner@acme.test");
     auto visitor = start_visitor(owner.license_key);
-    const std::vector<std::tuple<std::string, std::string, std::optional<std::string>, std::string, int>> cases = {
-        {"POST", "/api/widget/visitors", R"({"licenseKey":"tvk_unknown"})", "", 404},
-        {"POST", "/api/widget/visitors", R"({})", "", 400},
-        {"POST", "/api/widget/visitors", R"({"licenseKey":7})", "", 400},
-        {"POST", "/api/widget/messages", R"({"body":"hi"})", "", 401},
-        {"POST", "/api/widget/messages", R"({"body":"hi"})", "tvv_forged", 401},
-        {"POST", "/api/widget/messages", R"({"body":""})", visitor.token, 400},
-        {"POST", "/api/widget/messages", R"({"text":"hi"})", visitor.token, 400},
-        {"PUT", "/api/widget/typing", R"({"isTyping":"yes"})", visitor.token, 400},
-        {"PUT", "/api/widget/visitor", R"({"name":42})", visitor.token, 400},
-        {"GET", "/api/agent/conversations", std::nullopt, visitor.token, 401},
-        {"GET", "/api/widget/messages", std::nullopt, owner.token, 401},
-        {"GET", "/api/widget/config", std::nullopt, "", 400},
-    };
+    const std::vector<std::tuple<std::string, std::string, std::optional<std::string>, std::string, int>>
+        cases = {
+            {"POST", "/api/widget/visitors", R"({"licenseKey":"tvk_unknown"})", "", 404},
+            {"POST", "/api/widget/visitors", R"({})", "", 400},
+            {"POST", "/api/widget/visitors", R"({"licenseKey":7})", "", 400},
+            {"POST", "/api/widget/messages", R"({"body":"hi"})", "", 401},
+            {"POST", "/api/widget/messages", R"({"body":"hi"})", "tvv_forged", 401},
+            {"POST", "/api/widget/messages", R"({"body":""})", visitor.token, 400},
+            {"POST", "/api/widget/messages", R"({"text":"hi"})", visitor.token, 400},
+            {"PUT", "/api/widget/typing", R"({"isTyping":"yes"})", visitor.token, 400},
+            {"PUT", "/api/widget/visitor", R"({"name":42})", visitor.token, 400},
+            {"GET", "/api/agent/conversations", std::nullopt, visitor.token, 401},
+            {"GET", "/api/widget/messages", std::nullopt, owner.token, 401},
+            {"GET", "/api/widget/config", std::nullopt, "", 400},
+        };
     for (const auto& [method, path, body, token, status] : cases) {
         auto r = call_raw(method, path, body, token);
         EXPECT_EQ(r.status, status) << method << ' ' << path << ' ' << body.value_or("") << " -> " << r.text;

@@ -5,7 +5,7 @@ namespace telvy::test {
 namespace {
 
 class rest_conversations : public server_fixture {
-protected:
+  protected:
     void SetUp() override {
         owner = signup("owner@acme.test");
         call("PUT", "/api/agent/sites/default", json{{"bot", json::object()}}, owner.token); // no greeting
@@ -17,7 +17,8 @@ protected:
     }
     std::vector<std::string> ids_of(const json& rows) {
         std::vector<std::string> ids;
-        for (const auto& row : rows) ids.push_back(row["id"]);
+        for (const auto& row : rows)
+            ids.push_back(row["id"]);
         return ids;
     }
     account owner;
@@ -55,7 +56,8 @@ TEST_F(rest_conversations, newest_first_with_the_list_item_record) {
 
 TEST_F(rest_conversations, paging_is_complete_at_a_boundary_of_equal_times) {
     // Five conversations, three of them sharing one lastMessageAt across the page boundary.
-    for (int i = 0; i < 5; ++i) conversation_with("m" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        conversation_with("m" + std::to_string(i));
     db.run("UPDATE conversations SET last_message_at = 1000 WHERE rowid IN (SELECT rowid FROM conversations "
            "ORDER BY last_message_at LIMIT 3)");
     auto all = ids_of(call("GET", "/api/agent/conversations?limit=50", std::nullopt, owner.token).body);
@@ -64,19 +66,23 @@ TEST_F(rest_conversations, paging_is_complete_at_a_boundary_of_equal_times) {
     std::vector<std::string> seen;
     std::string cursor;
     for (int pages = 0; pages < 10; ++pages) {
-        auto page = call("GET", "/api/agent/conversations?limit=3" + (cursor.empty() ? "" : "&before=" + cursor),
-                         std::nullopt, owner.token);
+        auto page =
+            call("GET", "/api/agent/conversations?limit=3" + (cursor.empty() ? "" : "&before=" + cursor),
+                 std::nullopt, owner.token);
         ASSERT_EQ(page.status, 200) << page.text;
         for (const auto& row : page.body)
-            if (std::find(seen.begin(), seen.end(), row["id"]) == seen.end()) seen.push_back(row["id"]);
-        if (page.body.size() < 3) break;
+            if (std::find(seen.begin(), seen.end(), row["id"]) == seen.end())
+                seen.push_back(row["id"]);
+        if (page.body.size() < 3)
+            break;
         cursor = page.body.back()["lastMessageAt"];
     }
     EXPECT_EQ(seen, all);
 }
 
 TEST_F(rest_conversations, message_times_stay_unique_so_pages_always_advance) {
-    for (int i = 0; i < 4; ++i) conversation_with("same instant"), now -= 1'000'000;
+    for (int i = 0; i < 4; ++i)
+        conversation_with("same instant"), now -= 1'000'000;
     auto st = db.query("SELECT count(DISTINCT last_message_at), count(*) FROM conversations");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.integer(0), st.integer(1));
@@ -91,29 +97,38 @@ TEST_F(rest_conversations, claim_respects_state_and_max_concurrent) {
 
     auto claimed = call("POST", "/api/agent/conversations/" + a + "/claim", std::nullopt, owner.token);
     ASSERT_EQ(claimed.status, 200) << claimed.text;
-    EXPECT_EQ(call("GET", "/api/agent/conversations/" + a, std::nullopt, owner.token).body["conversation"]["status"],
+    EXPECT_EQ(call("GET", "/api/agent/conversations/" + a, std::nullopt, owner.token)
+                  .body["conversation"]["status"],
               "Active");
     EXPECT_EQ(sender.received("agent-conn", "ConversationUpdated").size(), 1u);
-    EXPECT_EQ(call("POST", "/api/agent/conversations/" + a + "/claim", std::nullopt, owner.token).status, 200);
+    EXPECT_EQ(call("POST", "/api/agent/conversations/" + a + "/claim", std::nullopt, owner.token).status,
+              200);
 
     auto full = call("POST", "/api/agent/conversations/" + b + "/claim", std::nullopt, owner.token);
     EXPECT_EQ(full.status, 409);
     EXPECT_TRUE(full.body["error"].is_string());
-    EXPECT_EQ(call("GET", "/api/agent/conversations/" + b, std::nullopt, owner.token).body["conversation"]["status"],
+    EXPECT_EQ(call("GET", "/api/agent/conversations/" + b, std::nullopt, owner.token)
+                  .body["conversation"]["status"],
               "Queued");
 
     ASSERT_TRUE(hub.invoke("agent-conn", "CloseConversation", json::array({a})).ok);
-    auto closed = call("GET", "/api/agent/conversations/" + a, std::nullopt, owner.token).body["conversation"];
+    auto closed =
+        call("GET", "/api/agent/conversations/" + a, std::nullopt, owner.token).body["conversation"];
     EXPECT_EQ(closed["status"], "Closed");
     EXPECT_TRUE(closed["closedAt"].is_string());
-    EXPECT_EQ(call("POST", "/api/agent/conversations/" + a + "/claim", std::nullopt, owner.token).status, 409);
-    EXPECT_EQ(call("POST", "/api/agent/conversations/" + b + "/claim", std::nullopt, owner.token).status, 200);
+    EXPECT_EQ(call("POST", "/api/agent/conversations/" + a + "/claim", std::nullopt, owner.token).status,
+              409);
+    EXPECT_EQ(call("POST", "/api/agent/conversations/" + b + "/claim", std::nullopt, owner.token).status,
+              200);
     EXPECT_EQ(call("POST", "/api/agent/conversations/nope/claim", std::nullopt, owner.token).status, 404);
 }
 
 TEST_F(rest_conversations, visitor_detail_with_earlier_conversations_and_notes) {
-    auto v = start_visitor(owner.license_key, json{{"name", "Hong"}, {"email", "hong@x.test"}, {"currentUrl", "https://s.test/a"},
-                                                   {"userAgent", "UA/1"}, {"userId", "member-7"}});
+    auto v = start_visitor(owner.license_key, json{{"name", "Hong"},
+                                                   {"email", "hong@x.test"},
+                                                   {"currentUrl", "https://s.test/a"},
+                                                   {"userAgent", "UA/1"},
+                                                   {"userId", "member-7"}});
     auto first = visitor_says(v, "first question");
     connect("agent-conn", owner.token);
     ASSERT_TRUE(hub.invoke("agent-conn", "CloseConversation", json::array({first})).ok);
@@ -147,13 +162,18 @@ TEST_F(rest_conversations, visitor_detail_with_earlier_conversations_and_notes) 
 
 TEST_F(rest_conversations, an_agent_limited_to_sites_sees_only_those) {
     call("PUT", "/api/agent/sites/blog", json{{"name", "Blog"}}, owner.token);
-    auto blog_key = call("GET", "/api/agent/sites/blog", std::nullopt, owner.token).body["licenseKey"].get<std::string>();
+    auto blog_key =
+        call("GET", "/api/agent/sites/blog", std::nullopt, owner.token).body["licenseKey"].get<std::string>();
     call("POST", "/api/agent/agents",
-         json{{"email", "lim@acme.test"}, {"name", "Lim"}, {"password", "lim-secret"}, {"maxConcurrent", 2},
+         json{{"email", "lim@acme.test"},
+              {"name", "Lim"},
+              {"password", "lim-secret"},
+              {"maxConcurrent", 2},
               {"allowedSiteIds", {"blog"}}},
          owner.token);
     auto lim = call("POST", "/api/auth/login", json{{"email", "lim@acme.test"}, {"password", "lim-secret"}})
-                   .body["token"].get<std::string>();
+                   .body["token"]
+                   .get<std::string>();
     auto shop_conversation = conversation_with("shop question");
     auto blog_visitor = start_visitor(blog_key);
     auto blog_conversation = visitor_says(blog_visitor, "blog question");

@@ -22,7 +22,7 @@ struct sent_event {
 };
 
 class recording_sender : public hub::hub_sender {
-public:
+  public:
     void send(const hub::connection_id& id, const std::string& target, json arguments) override {
         events.push_back({id, target, std::move(arguments)});
     }
@@ -30,7 +30,8 @@ public:
     std::vector<json> received(const std::string& connection, const std::string& target) const {
         std::vector<json> out;
         for (const auto& e : events)
-            if (e.connection == connection && e.target == target) out.push_back(e.arguments);
+            if (e.connection == connection && e.target == target)
+                out.push_back(e.arguments);
         return out;
     }
     std::vector<sent_event> events;
@@ -47,7 +48,7 @@ struct reply {
 inline constexpr const char* default_time = "2026-12-14T03:00:00Z";
 
 class server_fixture : public ::testing::Test {
-protected:
+  protected:
     server_fixture()
         : db(":memory:"), chat(db, connections, [this] { return now; }), hub(chat, connections), rest(chat),
           site(db, std::nullopt), handler(api::make_app_handler(rest, site)) {
@@ -56,17 +57,21 @@ protected:
         connections.attach(&sender);
     }
 
-    reply call(const std::string& method, const std::string& target, const std::optional<json>& body = std::nullopt,
-               const std::string& token = "", const std::string& ip = "127.0.0.1") {
-        return call_raw(method, target, body ? std::optional<std::string>(body->dump()) : std::nullopt, token, ip);
+    reply call(const std::string& method, const std::string& target,
+               const std::optional<json>& body = std::nullopt, const std::string& token = "",
+               const std::string& ip = "127.0.0.1") {
+        return call_raw(method, target, body ? std::optional<std::string>(body->dump()) : std::nullopt, token,
+                        ip);
     }
 
-    reply call_raw(const std::string& method, const std::string& target, const std::optional<std::string>& body,
-                   const std::string& token = "", const std::string& ip = "127.0.0.1",
-                   const std::string& origin = "") {
+    reply call_raw(const std::string& method, const std::string& target,
+                   const std::optional<std::string>& body, const std::string& token = "",
+                   const std::string& ip = "127.0.0.1", const std::string& origin = "") {
         net::app_request req{net::http::string_to_verb(method), target, 11};
-        if (!token.empty()) req.set(net::http::field::authorization, "Bearer " + token);
-        if (!origin.empty()) req.set(net::http::field::origin, origin);
+        if (!token.empty())
+            req.set(net::http::field::authorization, "Bearer " + token);
+        if (!origin.empty())
+            req.set(net::http::field::origin, origin);
         if (body) {
             req.set(net::http::field::content_type, "application/json");
             req.body() = *body;
@@ -83,7 +88,10 @@ protected:
     };
     account signup(const std::string& email, const std::string& workspace = "Acme") {
         auto r = call("POST", "/api/auth/signup",
-                      json{{"email", email}, {"password", "correct horse"}, {"name", "Owner"}, {"workspaceName", workspace}});
+                      json{{"email", email},
+                           {"password", "correct horse"},
+                           {"name", "Owner"},
+                           {"workspaceName", workspace}});
         EXPECT_EQ(r.status, 201) << r.text;
         return {r.body.value("token", ""), r.body.value("agentId", ""), r.body.value("licenseKey", "")};
     }
@@ -91,7 +99,8 @@ protected:
     struct visitor {
         std::string id, token;
     };
-    visitor start_visitor(const std::string& license_key, json extra = json::object(), const std::string& ip = "198.51.100.1") {
+    visitor start_visitor(const std::string& license_key, json extra = json::object(),
+                          const std::string& ip = "198.51.100.1") {
         extra["licenseKey"] = license_key;
         auto r = call("POST", "/api/widget/visitors", extra, "", ip);
         EXPECT_EQ(r.status, 201) << r.text;

@@ -8,8 +8,9 @@ namespace telvy::test {
 namespace {
 
 class static_files : public server_fixture {
-protected:
-    static_files() : console(std::filesystem::temp_directory_path() / ("telvy-console-" + std::to_string(::getpid()))) {
+  protected:
+    static_files()
+        : console(std::filesystem::temp_directory_path() / ("telvy-console-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(console / "assets");
         std::ofstream(console / "index.html") << "<!doctype html><title>console</title>";
         std::ofstream(console / "assets" / "app-1234.js") << "console.log(1)";
@@ -52,7 +53,9 @@ TEST_F(static_files, console_files_types_and_fallback) {
     for (const auto& c : cases) {
         auto r = get(s, c.target);
         EXPECT_EQ(r.status, c.status) << c.target;
-        if (c.type) EXPECT_EQ(r.raw[net::http::field::content_type], c.type) << c.target;
+        if (c.type) {
+            EXPECT_EQ(r.raw[net::http::field::content_type], c.type) << c.target;
+        }
         EXPECT_EQ(r.text.rfind(c.body_starts, 0), 0u) << c.target;
         EXPECT_EQ(r.text.find("secret"), std::string::npos) << c.target;
     }
