@@ -90,6 +90,8 @@ Status LinuxPlatform::start_gtk()
 {
     if (m_gtk_started)
         return {};
+    // WM_CLASS is "io.telvy.desktop" in both parts, as the desktop entry names it.
+    gdk_set_program_class(m_options.identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Error{"cannot open the display"};
     m_gtk_started = true;
