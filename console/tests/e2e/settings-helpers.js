@@ -10,8 +10,12 @@ export function toast(page, message, kind) {
   return page.locator(`.toast.${kind} .toast-message`).filter({ hasText: new RegExp(`^${escapeRegExp(message)}$`) })
 }
 
+// Expects the toast and closes it, so that a later toast of the same text is a new one.
 export async function expectToast(page, message, kind) {
-  await expect(toast(page, message, kind)).toBeVisible()
+  const text = page.locator('.toast-message').filter({ hasText: new RegExp(`^${escapeRegExp(message)}$`) })
+  const shown = page.locator(`.toast.${kind}`).filter({ has: text }).first()
+  await expect(shown).toBeVisible()
+  await shown.getByRole('button', { name: '닫기' }).click()
 }
 
 // Answers the next blocking dialog (confirm or prompt) and yields its text.

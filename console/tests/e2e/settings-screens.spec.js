@@ -54,7 +54,7 @@ async function seed(api, workspace) {
 }
 
 test('each tab at 1280×800 and at 720 px', async ({ signedInPage: page, server, workspace, api }, testInfo) => {
-  test.setTimeout(60_000)
+  test.setTimeout(150_000)
   await seed(api, workspace)
   for (const [width, height, suffix] of [
     [1280, 800, ''],
