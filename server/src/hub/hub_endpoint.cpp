@@ -56,6 +56,23 @@ void hub_endpoint::send(const connection_id& id, const std::string& target, nloh
 }
 
 void hub_endpoint::handle(const session_ptr& session, net::app_request&& req) {
+    // The widget runs on other sites' pages. Access rides on tokens, never on cookies, so any origin
+    // may read the answers.
+    if (auto origin = req.find(http::field::origin); origin != req.end()) {
+        session->add_answer_field(http::field::access_control_allow_origin, std::string(origin->value()));
+        session->add_answer_field(http::field::access_control_allow_credentials, "true");
+        session->add_answer_field(http::field::vary, "Origin");
+    }
+    if (req.method() == http::verb::options) {
+        net::app_response res{http::status::no_content, req.version()};
+        res.set(http::field::access_control_allow_methods, "GET, POST, DELETE, OPTIONS");
+        res.set(http::field::access_control_allow_headers,
+                "authorization, content-type, x-requested-with, x-signalr-user-agent");
+        res.set(http::field::access_control_max_age, "600");
+        res.keep_alive(req.keep_alive());
+        return session->respond(std::move(res));
+    }
+
     std::string_view target(req.target().data(), req.target().size());
     auto path = path_of(target);
     if (path == "/hubs/chat/negotiate")

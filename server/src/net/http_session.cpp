@@ -38,6 +38,7 @@ http_session::http_session(tcp::socket socket, std::shared_ptr<const server_stat
 void http_session::run() { do_read(); }
 
 void http_session::do_read() {
+    m_answer_fields.clear();
     m_parser.emplace();
     m_parser->body_limit(m_state->limits.max_body_bytes);
     m_parser->header_limit(static_cast<std::uint32_t>(m_state->max_header_bytes));
@@ -104,7 +105,13 @@ void http_session::answer_and_close(http::status status, std::string_view text) 
     respond(json_error(status, text, 11, false));
 }
 
+void http_session::add_answer_field(http::field name, std::string value) {
+    m_answer_fields.emplace_back(name, std::move(value));
+}
+
 void http_session::respond(app_response res) {
+    for (const auto& [name, value] : m_answer_fields)
+        res.set(name, value);
     res.version(m_request_version);
     res.keep_alive(res.keep_alive() && m_request_keep_alive);
     res.prepare_payload();
@@ -125,6 +132,8 @@ void http_session::on_write(bool close_after, beast::error_code ec, std::size_t)
 }
 
 void http_session::begin_stream(http::response<http::empty_body> header, std::function<void()> on_closed) {
+    for (const auto& [name, value] : m_answer_fields)
+        header.set(name, value);
     header.version(m_request_version);
     header.keep_alive(false);
     header.chunked(true);

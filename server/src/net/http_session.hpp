@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace telvy::net {
 
@@ -18,6 +20,9 @@ public:
 
     void run();
     const request_context& context() const { return m_context; }
+
+    // A header that every answer to the request in hand carries (e.g. CORS), however it is answered.
+    void add_answer_field(http::field name, std::string value);
 
     // Answers the request in hand; the session then reads the next one, or closes when either side
     // asked for that. Call once per request.
@@ -59,6 +64,7 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     unsigned m_request_version = 11;
     bool m_request_keep_alive = false;
+    std::vector<std::pair<http::field, std::string>> m_answer_fields;
     std::optional<app_response> m_response;
     std::string m_continue;
 

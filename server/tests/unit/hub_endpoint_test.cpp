@@ -111,12 +111,14 @@ protected:
     }
 
     http::response<http::string_body> call(http::verb method, const std::string& target, const std::string& token,
-                                           const std::string& body = {}) {
+                                           const std::string& body = {}, const std::string& origin = {}) {
         auto socket = connect();
         http::request<http::string_body> req{method, target, 11};
         req.set(http::field::host, "127.0.0.1");
         if (!token.empty())
             req.set(http::field::authorization, "Bearer " + token);
+        if (!origin.empty())
+            req.set(http::field::origin, origin);
         req.body() = body;
         req.prepare_payload();
         http::write(socket, req);
@@ -177,6 +179,21 @@ TEST_F(hub_endpoint_test, negotiate_answers_a_fresh_unguessable_connection) {
 
     auto by_query = call(http::verb::post, "/hubs/chat/negotiate?negotiateVersion=1&access_token=token-b", "");
     EXPECT_EQ(by_query.result(), http::status::ok);
+}
+
+TEST_F(hub_endpoint_test, lets_a_widget_on_another_site_in) {
+    auto preflight = call(http::verb::options, "/hubs/chat/negotiate?negotiateVersion=1", "", {},
+                          "https://shop.example");
+    EXPECT_EQ(preflight.result(), http::status::no_content);
+    EXPECT_EQ(preflight[http::field::access_control_allow_origin], "https://shop.example");
+    EXPECT_NE(preflight[http::field::access_control_allow_headers].find("authorization"), std::string::npos);
+
+    auto res = call(http::verb::post, "/hubs/chat/negotiate?negotiateVersion=1", "token-a", {}, "https://shop.example");
+    EXPECT_EQ(res.result(), http::status::ok);
+    EXPECT_EQ(res[http::field::access_control_allow_origin], "https://shop.example");
+    EXPECT_EQ(res[http::field::access_control_allow_credentials], "true");
+    auto refused = call(http::verb::post, "/hubs/chat/negotiate?negotiateVersion=1", "", {}, "https://shop.example");
+    EXPECT_EQ(refused[http::field::access_control_allow_origin], "https://shop.example");
 }
 
 TEST_F(hub_endpoint_test, refuses_requests_it_cannot_trust_or_place) {
