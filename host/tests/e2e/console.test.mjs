@@ -31,12 +31,6 @@ async function api(server, route, { method = 'GET', body, token } = {}) {
   return text ? JSON.parse(text) : null
 }
 
-// The hub does not connect through the host yet: the chat server ends the Server-Sent Events stream that
-// the host forwards right after opening it, and the handshake POST then answers 404 "no connection with
-// that id" (the same exchange works with curl and Node's http client). Until that is found, the tests
-// that need the live hub are marked todo.
-const HUB_TODO = 'the chat server ends the forwarded event stream; the hub does not connect through the host'
-
 describe('the console inside the host with the chat server', () => {
   let env, server, watcher, driver, session, account, visitor, firstMessage
 
@@ -75,9 +69,10 @@ describe('the console inside the host with the chat server', () => {
     assert.ok(stored, 'the session is kept in local storage of the app origin')
   })
 
-  test('a visitor message arrives live in the inbox through the hub', { todo: HUB_TODO }, async () => {
-    // The first page of the list is in before the message is sent, so only the hub can bring it.
-    await waitFor(() => session.execute(`return !!document.querySelector('.conv-list')`), 20_000, 'the list')
+  test('a visitor message arrives live in the inbox through the hub', async () => {
+    // The inbox loads its first page once the hub has connected (or failed to); the list is empty then,
+    // so only the hub can bring the message sent after it.
+    await waitFor(() => session.execute(`return !!document.querySelector('.conv-list .empty')`), 20_000, 'the empty list')
     const created = await api(server, '/api/widget/visitors', {
       method: 'POST',
       body: { licenseKey: account.licenseKey, name: '이방문' },
@@ -99,7 +94,7 @@ describe('the console inside the host with the chat server', () => {
     assert.equal(code, 0, stderr)
   })
 
-  test('the hidden page keeps its hub connection; a second launch brings it back', { todo: HUB_TODO }, async () => {
+  test('the hidden page keeps its hub connection; a second launch brings it back', async () => {
     await closeWindow(env, (await hostWindows(env, true))[0])
     await waitFor(async () => (await hostWindows(env, true)).length === 0, 10_000, 'the window to hide')
 

@@ -11,6 +11,9 @@ sse_transport::sse_transport(std::shared_ptr<net::http_session> session, std::fu
     header.set(http::field::cache_control, "no-cache");
     header.set("X-Accel-Buffering", "no"); // proxies must not hold events back
     m_session->begin_stream(std::move(header), std::move(on_lost));
+    // A comment opens the body at once: some clients (WebKit's custom-scheme loads among them) hand
+    // the response to EventSource only with its first bytes, and the handshake waits for the open event.
+    m_session->stream(":\r\n");
 }
 
 void sse_transport::deliver(std::string_view records) {

@@ -329,6 +329,7 @@ TEST_F(hub_endpoint_test, server_sent_events_stream_records_until_the_client_lea
     };
     read_until("\r\n\r\n");
     EXPECT_NE(received.find("Content-Type: text/event-stream"), std::string::npos);
+    read_until("3\r\n:\r\n\r\n"); // the opening comment, before any handshake
 
     call(http::verb::post, target, "token-a", handshake);
     read_until("data: {}\x1e\n\n");
