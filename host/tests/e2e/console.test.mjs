@@ -2,6 +2,7 @@
 // a reload, and a page that lives on while its window is hidden.
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
+import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { artifacts, isolatedEnv } from './support/environment.mjs'
@@ -40,6 +41,9 @@ describe('the console inside the host with the chat server', () => {
   before(async () => {
     server = await startServer()
     env = isolatedEnv({ TELVY_SERVER_URL: server.url })
+    // A decided notification permission: no question dialog opens over the window the tests hide and count.
+    mkdirSync(path.join(env.XDG_CONFIG_HOME, 'io.telvy.desktop'), { recursive: true })
+    writeFileSync(path.join(env.XDG_CONFIG_HOME, 'io.telvy.desktop', 'notification-permission'), 'denied\n')
     watcher = await startTrayWatcher(env)
     driver = await startDriver(env)
     session = await startSession(driver, hostBin)

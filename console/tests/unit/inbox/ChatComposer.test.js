@@ -12,6 +12,9 @@ const macros = [
   { id: '3', shortcut: 'bye', title: '작별', body: 'Bye', isShared: false },
 ]
 
+// jsdom lays nothing out and has no scrollIntoView; the picker keeps its selected row in view with it.
+Element.prototype.scrollIntoView ??= () => {}
+
 let store, wrapper, field
 beforeEach(() => {
   setActivePinia(createPinia())
