@@ -1,5 +1,7 @@
 #include "api/http_util.hpp"
 
+#include "net/percent_decode.hpp"
+
 #include <cctype>
 
 namespace telvy::api {
@@ -13,15 +15,6 @@ app_response base_response(const app_request& req, http::status status) {
     return res;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 app_response json_response(const app_request& req, http::status status, const nlohmann::json& body) {
@@ -42,29 +35,6 @@ app_response empty_response(const app_request& req, http::status status) {
     return res;
 }
 
-std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            int hi = hex_value(text[i + 1]);
-            int lo = hex_value(text[i + 2]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else if (c == '+' && plus_is_space) {
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::optional<target_parts> split_target(std::string_view target) {
     target_parts parts;
     auto q = target.find('?');
@@ -75,7 +45,7 @@ std::optional<target_parts> split_target(std::string_view target) {
         if (end == std::string_view::npos)
             end = path.size();
         if (end > start) {
-            auto segment = percent_decode(path.substr(start, end - start), false);
+            auto segment = net::percent_decode(path.substr(start, end - start), false);
             if (!segment)
                 return std::nullopt;
             parts.segments.push_back(*segment);
@@ -92,9 +62,9 @@ std::optional<target_parts> split_target(std::string_view target) {
             auto pair = query.substr(at, end - at);
             if (!pair.empty()) {
                 auto eq = pair.find('=');
-                auto name = percent_decode(pair.substr(0, eq), true);
+                auto name = net::percent_decode(pair.substr(0, eq), true);
                 auto value = eq == std::string_view::npos ? std::optional<std::string>("")
-                                                          : percent_decode(pair.substr(eq + 1), true);
+                                                          : net::percent_decode(pair.substr(eq + 1), true);
                 if (!name || !value)
                     return std::nullopt;
                 parts.query[*name] = *value;

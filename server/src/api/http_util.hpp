@@ -20,9 +20,6 @@ app_response json_response(const app_request& req, http::status status, const nl
 app_response error_response(const app_request& req, http::status status, const std::string& message);
 app_response empty_response(const app_request& req, http::status status);
 
-// nullopt when the text holds a broken escape.
-std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space);
-
 struct target_parts {
     std::vector<std::string> segments; // decoded path segments, without empty ones
     std::map<std::string, std::string> query;

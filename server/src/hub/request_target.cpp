@@ -1,43 +1,9 @@
 #include "hub/request_target.hpp"
 
 #include "net/beast.hpp"
+#include "net/percent_decode.hpp"
 
 namespace telvy::hub {
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%') {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
 std::optional<std::string> query_parameter(std::string_view target, std::string_view name) {
@@ -50,9 +16,9 @@ std::optional<std::string> query_parameter(std::string_view target, std::string_
         auto pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         auto eq = pair.find('=');
-        auto key = percent_decode(pair.substr(0, eq));
+        auto key = net::percent_decode(pair.substr(0, eq), true);
         if (key && *key == name)
-            return percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
+            return net::percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
     }
     return std::nullopt;
 }
